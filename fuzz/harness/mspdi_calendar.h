@@ -11,8 +11,8 @@
 
 namespace fuzzharness {
 
-// The calendars of a Microsoft Project XML file made into calendars of a document, then written
-// out again as the export does.
+// The calendars of a Microsoft Project XML file made into calendars of a document, with a name for
+// each working time left out, then written out again as the export does.
 inline QString mspdi_calendar(QByteArrayView data)
 {
     class Host : public VLCalendarHost
@@ -33,7 +33,8 @@ inline QString mspdi_calendar(QByteArrayView data)
         if (!element)
             continue;
         QString error;
-        const std::unique_ptr<VLCalendar> calendar = element->makeCalendar(&host, &error);
+        QStringList leftOut;
+        const std::unique_ptr<VLCalendar> calendar = element->makeCalendar(&host, &error, nullptr, &leftOut);
         if (!calendar) {
             if (error.isEmpty())
                 return QStringLiteral("a refused calendar without a message");

@@ -367,6 +367,8 @@ void ProjectInspectorController::buildView()
             const int cursor = m_textFieldECDay->cursorPosition() - int(text.size() - kept.size());
             m_textFieldECDay->setText(kept);
             m_textFieldECDay->setCursorPosition(std::max(0, cursor));
+            // setText counts as no edit: what is left is still the user's, for the end of the edit to store.
+            m_textFieldECDay->setModified(true);
         }
     });
     connect(m_comboBoxCurrency, &QComboBox::activated, this, &ProjectInspectorController::chooseCurrency);

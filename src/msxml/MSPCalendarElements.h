@@ -159,9 +159,11 @@ public:
 
     // Import: a new base calendar of the document from this element's week days and exceptions. Null,
     // with the reason in `error`, when the element has no week days. `cutExceptions`, when given, counts
-    // the exceptions whose days went beyond what a calendar takes in and were cut short.
+    // the exceptions whose days went beyond what a calendar takes in and were cut short. A working time
+    // whose times cannot be read is left out and the rest of its day kept; `leftOutTimes`, when given,
+    // gets a name for each (the calendar, the day and the times as written).
     std::unique_ptr<VLCalendar> makeCalendar(VLCalendarHost *document, QString *error = nullptr,
-                                             int *cutExceptions = nullptr) const;
+                                             int *cutExceptions = nullptr, QStringList *leftOutTimes = nullptr) const;
 
     // Export: the base calendar "Standard" (UID 1) written for the project calendar.
     static std::shared_ptr<MSPCalendar> exportCalendar(const VLCalendar &calendar);

@@ -1,5 +1,7 @@
 #include "MSPCalendarElements.h"
 #include "MSPDateTime.h"
+#include "platform/DateLib.h"
+#include "platform/Localized.h"
 #include "worktime/VLCalendar.h"
 
 #include <QDate>
@@ -11,20 +13,30 @@
 
 namespace {
 
-// The working times of a day. A time that cannot be read drops its own entry only. An end of "00:00:00"
+// The working times of a day. A time that cannot be read drops its own entry only, and `leftOut` (when
+// given) gets the entry's times as the file writes them, "?" for one it lacks. An end of "00:00:00"
 // (or "24:00:00") is the end of the day, which an interval holds as an end of 00:00.
-TimeIntervalList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workingTimes)
+TimeIntervalList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workingTimes, QStringList *leftOut = nullptr)
 {
     TimeIntervalList intervals;
     if (!workingTimes)
         return intervals;
     for (const std::shared_ptr<MSPWorkingTime> &workingTime : workingTimes->pWorkingTime) {
-        if (!workingTime || !workingTime->pFromTime || !workingTime->pToTime)
+        if (!workingTime)
             continue;
-        const std::optional<DateComponents> from = MSPDateTime::timeComponents(*workingTime->pFromTime);
-        const std::optional<DateComponents> to = MSPDateTime::timeComponents(*workingTime->pToTime);
-        if (!from || !to || from->hour == 24)
+        const std::optional<DateComponents> from =
+            workingTime->pFromTime ? MSPDateTime::timeComponents(*workingTime->pFromTime) : std::nullopt;
+        const std::optional<DateComponents> to =
+            workingTime->pToTime ? MSPDateTime::timeComponents(*workingTime->pToTime) : std::nullopt;
+        if (!from || !to || from->hour == 24) {
+            if (leftOut) {
+                const QString unwritten = QStringLiteral("?");
+                leftOut->append(QStringLiteral("%1\u2013%2")
+                                    .arg(workingTime->pFromTime.value_or(unwritten).trimmed(),
+                                         workingTime->pToTime.value_or(unwritten).trimmed()));
+            }
             continue;
+        }
         // Seconds of the file's times are not kept: intervals hold hours and minutes.
         DateComponents beginning;
         beginning.hour = from->hour;
@@ -244,12 +256,12 @@ QList<CalendarDay> recurringDays(const MSPException &exception, const QList<Cale
 // A working exception gives its days its working times; any other gives rest days. An exception whose
 // dates cannot be read, or a working one without working times, gives nothing.
 void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_ptr<MSPWorkingTimes> &workingTimes,
-                    const std::optional<QList<CalendarDay>> &days, DatedEntries &entries)
+                    const std::optional<QList<CalendarDay>> &days, DatedEntries &entries, QStringList *leftOut)
 {
     if (!days)
         return;
     if (dayWorking == 1) {
-        const TimeIntervalList intervals = readWorkingTimes(workingTimes);
+        const TimeIntervalList intervals = readWorkingTimes(workingTimes, leftOut);
         if (intervals.isEmpty())
             return;
         for (const CalendarDay &day : *days)
@@ -260,9 +272,39 @@ void readDatedEntry(const std::optional<qint64> &dayWorking, const std::shared_p
         entries.days.insert(day, TimeIntervalList());
 }
 
+// The day a week day of the file stands for, as the calendar sheets name it.
+QString weekDayName(const std::optional<qint64> &dayType)
+{
+    if (dayType && *dayType >= 1 && *dayType <= 7)
+        return DateLib::locale().dayName(int((*dayType + 5) % 7 + 1), QLocale::LongFormat);
+    return TQLocalized::string(QStringLiteral("day type %1")).arg(dayType ? QString::number(*dayType) : QStringLiteral("?"));
+}
+
+// An exception by its name, else by the first day it names.
+QString exceptionName(const std::optional<QString> &name, const std::shared_ptr<MSPTimePeriod> &period)
+{
+    if (name && !name->trimmed().isEmpty())
+        return TQLocalized::string(QStringLiteral("exception %1")).arg(name->trimmed());
+    if (period && period->pFromDate && !period->pFromDate->trimmed().isEmpty())
+        return TQLocalized::string(QStringLiteral("exception from %1")).arg(period->pFromDate->trimmed().left(10));
+    return TQLocalized::string(QStringLiteral("exception"));
+}
+
+// Names each working time left out on `day` for the import's notice (calendar, day and times as
+// written), and empties `times` for the next day.
+void nameLeftOut(const QString &calendar, const QString &day, QStringList &times, QStringList *names)
+{
+    if (names) {
+        for (const QString &time : std::as_const(times))
+            names->append(QStringLiteral("%1, %2: %3").arg(calendar, day, time));
+    }
+    times.clear();
+}
+
 } // namespace
 
-std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error, int *cutExceptions) const
+std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error, int *cutExceptions,
+                                                      QStringList *leftOutTimes) const
 {
     if (!pWeekDays || pWeekDays->pWeekDay.isEmpty()) {
         if (error)
@@ -273,6 +315,8 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
     std::unique_ptr<VLCalendar> calendar = VLCalendar::initWithDefaults(document);
     calendar->setIsBaseCalendar(true);
 
+    const QString calendarName = pName.value_or(QString());
+    QStringList leftOut;
     VLCalendar::WeeklyPlan plan;
     DatedEntries entries;
     for (const std::shared_ptr<MSPWeekDay> &weekDay : pWeekDays->pWeekDay) {
@@ -282,14 +326,16 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
         if (weekDay->pDayType == 0 && weekDay->pTimePeriod) {
             bool cut = false;
             readDatedEntry(weekDay->pDayWorking, weekDay->pWorkingTimes,
-                           daysOfPeriod(weekDay->pTimePeriod, entries.dayBudget, &cut), entries);
+                           daysOfPeriod(weekDay->pTimePeriod, entries.dayBudget, &cut), entries, &leftOut);
+            nameLeftOut(calendarName, exceptionName(std::nullopt, weekDay->pTimePeriod), leftOut, leftOutTimes);
             if (cut && cutExceptions)
                 ++*cutExceptions;
             continue;
         }
         if (weekDay->pDayWorking != 1)
             continue;
-        const TimeIntervalList intervals = readWorkingTimes(weekDay->pWorkingTimes);
+        const TimeIntervalList intervals = readWorkingTimes(weekDay->pWorkingTimes, &leftOut);
+        nameLeftOut(calendarName, weekDayName(weekDay->pDayType), leftOut, leftOutTimes);
         if (intervals.isEmpty() || !weekDay->pDayType || *weekDay->pDayType < INT_MIN
             || *weekDay->pDayType > INT_MAX)
             continue;
@@ -308,7 +354,8 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
                 ++*cutExceptions;
             if (days)
                 days = recurringDays(*exception, *days);
-            readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries);
+            readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries, &leftOut);
+            nameLeftOut(calendarName, exceptionName(exception->pName, exception->pTimePeriod), leftOut, leftOutTimes);
         }
     }
     calendar->setWorkDayExceptions(entries.exceptions());

@@ -93,6 +93,7 @@ public:
         MaterialCostsLeftOut,
         CalendarsReplaced,
         CalendarExceptionsCut,
+        WorkingTimesLeftOut,
         ProjectCalendarReplaced,
         MovedTasks,
         KindCount

@@ -432,6 +432,17 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
 {
     const Failure fail{error, refused};
     MSPImportNotice told;
+    // Resources that share a calendar read it each, from an element made anew each time: what it left
+    // out is told once, by the calendar's UID.
+    QSet<std::optional<qint64>> toldCalendars;
+    const auto tellLeftOutTimes = [&told, &toldCalendars](const std::optional<qint64> &calendarUID,
+                                                          const QStringList &names) {
+        if (names.isEmpty() || toldCalendars.contains(calendarUID))
+            return;
+        toldCalendars.insert(calendarUID);
+        for (const QString &name : names)
+            told.add(MSPImportNotice::WorkingTimesLeftOut, name);
+    };
     // Told between the stages and every so many tasks; a stop leaves the document half built, for
     // the caller to drop, with nothing said.
     const auto stage = [progress](int from, int to) { return !progress || progress->stage(from, to); };
@@ -582,11 +593,14 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     if (const std::shared_ptr<MSPCalendar> calendarElement = mspimport::projectCalendarElement(tree)) {
         QString calendarError;
         int cutExceptions = 0;
-        std::unique_ptr<VLCalendar> calendar = calendarElement->makeCalendar(document, &calendarError, &cutExceptions);
+        QStringList leftOutTimes;
+        std::unique_ptr<VLCalendar> calendar =
+            calendarElement->makeCalendar(document, &calendarError, &cutExceptions, &leftOutTimes);
         if (!calendar)
             return fail(calendarError);
         for (int i = 0; i < cutExceptions; ++i)
             told.add(MSPImportNotice::CalendarExceptionsCut, calendarElement->pName.value_or(QString()));
+        tellLeftOutTimes(tree.pCalendarUID, leftOutTimes);
         // Without a working hour in its week the scheduler has nowhere to put a task.
         if (weeklyWorkSeconds(*calendar) <= 0)
             return fail.refuse(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
@@ -709,9 +723,12 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                         mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
                     QString calendarError;
                     int cutExceptions = 0;
-                    std::unique_ptr<VLCalendar> calendar = own->makeCalendar(document, &calendarError, &cutExceptions);
+                    QStringList leftOutTimes;
+                    std::unique_ptr<VLCalendar> calendar =
+                        own->makeCalendar(document, &calendarError, &cutExceptions, &leftOutTimes);
                     for (int e = 0; e < cutExceptions; ++e)
                         told.add(MSPImportNotice::CalendarExceptionsCut, own->pName.value_or(QString()));
+                    tellLeftOutTimes(element.pCalendarUID, leftOutTimes);
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
                     const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0 && worksWithinYears(*calendar, startDate);
                     if (usable) {

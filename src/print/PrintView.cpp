@@ -449,12 +449,15 @@ void PrintView::drawCaptions(QPainter *painter, const QRectF &visible)
     // text shows is drawn, else the file would hold text nobody sees (and a search would find it).
     const QList<QGraphicsItem *> items = captions->items(visible, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
     const PageTexts::Showing showing(captions, painter, visible);
+    // The printed chart begins with its first drawing, often inside a period: the caption of that
+    // period would stand there as a meaningless tail of letters. A page edge within the chart cuts a
+    // caption too, but the next page goes on with it.
     for (QGraphicsItem *item : items) {
         auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
         if (!caption || !caption->isVisible() || caption->text().isEmpty())
             continue;
         const QRectF text = caption->sceneTransform().mapRect(caption->textRect());
-        if (!text.intersects(visible))
+        if (!text.intersects(visible) || text.left() < chartLeft())
             continue;
         painter->save();
         painter->setTransform(caption->sceneTransform(), true);

@@ -103,6 +103,8 @@ public:
     OutlineViewHideableOutline *outlineView() const;
     // Where the outline ends on the page: 0 when only the chart prints.
     double outlineWidth() const;
+    // Where the printed chart begins, in the chart's own x: at its first drawing.
+    double chartLeft() const { return m_span.left; }
 
 private:
     bool buildContent(const std::function<bool()> &step);

@@ -9,11 +9,14 @@
 #include "document/PackageRecords.h"
 #include "document/VLDocument.h"
 #include "inspectors/BaselineSheet.h"
+#include "inspectors/ProjectInspectorController.h"
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/Task.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,11 +40,12 @@ std::unique_ptr<VLDocument> samplePlan()
     return document;
 }
 
-// The inspector panel of a real document window on one tab.
-void shootTab(const QString &name, VLTabBarController::Tab tab)
+// The inspector panel of a real document window on one tab, after `act` did what it does there.
+void shootTab(const QString &name, VLTabBarController::Tab tab,
+              const std::function<void(VLTabBarController *)> &act = {})
 {
     std::unique_ptr<VLDocument> document = samplePlan();
-    gallery::shootImage(name, [&document, tab] {
+    gallery::shootImage(name, [&document, tab, &act] {
         // The window owns its controller.
         auto *controller = new MainWindowController();
         controller->setDocument(document.get());
@@ -54,6 +58,10 @@ void shootTab(const QString &name, VLTabBarController::Tab tab)
                                                                : VLTabBarController::ProjectTab);
         tabs->selectItem(tab);
         QApplication::processEvents();
+        if (act) {
+            act(tabs);
+            QApplication::processEvents();
+        }
         const QImage image = tabs->grab().toImage();
         delete window;
         return image;
@@ -65,6 +73,19 @@ void shootTab(const QString &name, VLTabBarController::Tab tab)
 TEST(InspectorsGallery, ProjectInspector)
 {
     shootTab(QStringLiteral("inspector-project"), VLTabBarController::ProjectTab);
+}
+
+// Hours of a day typed with their unit, then Tab: the field shows the hours the plan now keeps.
+TEST(InspectorsGallery, ProjectInspectorAfterHoursOfADayAreTyped)
+{
+    shootTab(QStringLiteral("inspector-project-hours-typed"), VLTabBarController::ProjectTab,
+             [](VLTabBarController *tabs) {
+                 QLineEdit *field = tabs->projectInspectorController()->textFieldECDay();
+                 field->setFocus();
+                 field->selectAll();
+                 QTest::keyClicks(field, QStringLiteral("7.5h"));
+                 QTest::keyClick(field, Qt::Key_Tab);
+             });
 }
 
 TEST(InspectorsGallery, ViewInspector)

@@ -12,6 +12,7 @@
 #include "model/Relation.h"
 #include "model/Task.h"
 #include "testsupport/TestSupport.h"
+#include "testsupport/ZoneAndLocale.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -52,11 +53,14 @@ std::unique_ptr<VLDocument> makePlan()
     return document;
 }
 
-void shootPage(const QString &name, quint64 type, qint64 page = 1)
+// `change`, when given, changes the plan before it prints.
+void shootPage(const QString &name, quint64 type, qint64 page = 1, const std::function<void(Project *)> &change = {})
 {
     setDateClockForTesting(localDate(2026, 3, 13, 11, 30));
-    gallery::shootImage(name, [type, page] {
+    gallery::shootImage(name, [type, page, &change] {
         std::unique_ptr<VLDocument> document = makePlan();
+        if (change)
+            change(document->project());
         PrintJob job(document.get(), type);
         return DocumentPrinting::renderPage(*job.view(), page, 1.5);
     });
@@ -82,6 +86,21 @@ TEST(PrintGallery, FirstPageOfChartAndOutline)
 TEST(PrintGallery, SecondPageOfChartAndOutline)
 {
     shootPage(QStringLiteral("print-both-page2"), PrintView::kChartAndOutline, 2);
+}
+
+// In Czech, the first day's steps in a group whose mark lies a little left of that day: the time scale
+// starts with the first whole caption.
+TEST(PrintGallery, FirstPageOfChartAndOutlineInCzechWithAGroup)
+{
+    const testsupport::ZoneAndLocale czech("Europe/Prague", QLocale(QStringLiteral("cs_CZ")));
+    shootPage(QStringLiteral("print-both-czech-group"), PrintView::kChartAndOutline, 1, [](Project *project) {
+        QSet<qint64> firstDay;
+        for (const auto &[id, task] : project->allTasks()) {
+            if (task->title() == QStringLiteral("Step 1") || task->title() == QStringLiteral("Step 2"))
+                firstDay.insert(id);
+        }
+        project->groupTasks(firstDay);
+    });
 }
 
 TEST(PrintGallery, ThePrintDialogsPanes)

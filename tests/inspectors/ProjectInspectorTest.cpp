@@ -287,6 +287,62 @@ TEST_F(ProjectInspectorTest, HoursOfADayReadTheUsersDecimalComma)
     EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), 7.5 * 3600.0);
 }
 
+// Letters typed with the number are taken out as they are typed, and what is left is still the edit:
+// Return or Tab stores it, so the field shows what the plan holds, on coming back from another tab and
+// in the durations of the tasks too.
+TEST_F(ProjectInspectorTest, HoursOfADayTypedWithAUnitAreStoredAsShown)
+{
+    const struct
+    {
+        const char *locale;
+        const char *typed;
+        Qt::Key end;
+        double hours;
+        const char *shown;
+        const char *eightHours; // the duration text of a task of eight hours
+    } cases[] = {
+        {"C", "7h", Qt::Key_Return, 7.0, "7", "1d 1h"},
+        {"C", "7h", Qt::Key_Tab, 7.0, "7", "1d 1h"},
+        {"C", "7 h", Qt::Key_Return, 7.0, "7", "1d 1h"},
+        {"C", "7", Qt::Key_Return, 7.0, "7", "1d 1h"},
+        {"C", "h30", Qt::Key_Tab, 24.0, "24", "8h"},
+        {"de_DE", "7,5h", Qt::Key_Tab, 7.5, "7,5", "1d 0,5h"},
+        {"de_DE", "7", Qt::Key_Return, 7.0, "7", "1d 1h"},
+    };
+    const qint64 task = project->allTasks().begin()->first;
+    const auto durationText = [&] {
+        GanttTableModel *model = controller->ganttSplitViewController()->ganttTableViewController()->model();
+        return model->data(model->indexForTask(task, GanttTableColumns::indexOf(QStringLiteral("duration"))), Qt::DisplayRole)
+            .toString();
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.locale) + " " + test.typed + (test.end == Qt::Key_Tab ? " Tab" : " Return"));
+        const testsupport::ZoneAndLocale locale{QLocale(QString::fromLatin1(test.locale))};
+        static_cast<Task *>(project->taskFromID(task))->setDurationValue(8 * 3600.0);
+        settings()->setEffortUnitConversion(3, 6.5 * 3600.0);
+        showTab(VLTabBarController::ProjectTab);
+        QLineEdit *field = pane->textFieldECDay();
+        ASSERT_EQ(field->text(), ProjectInspectorController::hoursText(6.5));
+
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(test.typed));
+        QTest::keyClick(field, test.end);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field->text(), QString::fromLatin1(test.shown));
+        EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(3), test.hours * 3600.0);
+        EXPECT_DOUBLE_EQ(settings()->effortUnitConversions().value(4), 5 * test.hours * 3600.0);
+        EXPECT_TRUE(pane->lastMessage().isEmpty()) << pane->lastMessage().toStdString();
+        EXPECT_EQ(durationText(), QString::fromLatin1(test.eightHours));
+
+        tabs->selectItem(VLTabBarController::TaskTab);
+        QCoreApplication::processEvents();
+        tabs->selectItem(VLTabBarController::ProjectTab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane->textFieldECDay()->text(), QString::fromLatin1(test.shown));
+    }
+}
+
 // The pane writes back the settings it reads at the edit, not a copy taken when it appeared.
 TEST_F(ProjectInspectorTest, AnEditStoresNoStaleCopyOfTheUnits)
 {

@@ -1,10 +1,12 @@
 // What an import changes of its file is told in the window, a line per kind; the identifiers it keeps
 // or gives survive a save and a reopen whole; and the texts it takes in have the lengths typed ones have.
 
+#include "CalendarTestSupport.h"
 #include "ConversionTestSupport.h"
 
 #include "model/Group.h"
 #include "model/Materials.h"
+#include "model/ProjectSettings.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/TextBounds.h"
 #include "msxml/MSPImportPlan.h"
@@ -208,6 +210,104 @@ TEST(MSPImportNotice, EachKindOfChangeIsToldOnItsOwnLine)
         ASSERT_NE(line, lines.cend()) << imported.notice.toStdString();
         EXPECT_TRUE(line->contains(QString::fromUtf8(c.named))) << line->toStdString();
     }
+}
+
+// A working time whose times cannot be read is left out and the rest of its calendar kept; the notice
+// names the calendar, the day and the times as the file writes them, once for a calendar that several
+// resources follow. A range that ends before it begins is a time of the file, kept as written.
+TEST(MSPImportNotice, WorkingTimesThatCannotBeReadAreLeftOutAndTold)
+{
+    const testsupport::ZoneAndLocale english{QLocale::c()};
+    const auto range = [](const char *from, const char *to) {
+        QString times;
+        if (from)
+            times += QStringLiteral("<FromTime>%1</FromTime>").arg(QString::fromLatin1(from));
+        if (to)
+            times += QStringLiteral("<ToTime>%1</ToTime>").arg(QString::fromLatin1(to));
+        return QStringLiteral("<WorkingTime>%1</WorkingTime>").arg(times);
+    };
+    // The week of kWeek, Monday's working times after those given.
+    const auto mondayWith = [](const QString &times) {
+        QString week = kWeek;
+        const QString monday = QStringLiteral("<DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes>");
+        return week.replace(monday, monday + times);
+    };
+    const auto calendars = [](const QString &standard, const QString &more = QString()) {
+        return QStringLiteral("<CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>Standard</Name>"
+                              "<IsBaseCalendar>1</IsBaseCalendar>%1</Calendar>%2</Calendars>")
+            .arg(standard, more);
+    };
+    const auto shift = [](const char *name, const QString &times) {
+        return QStringLiteral("<Exceptions><Exception><TimePeriod><FromDate>2024-05-11T00:00:00</FromDate>"
+                              "<ToDate>2024-05-11T23:59:00</ToDate></TimePeriod>%1<DayWorking>1</DayWorking>"
+                              "<WorkingTimes>%2</WorkingTimes></Exception></Exceptions>")
+            .arg(name ? QStringLiteral("<Name>%1</Name>").arg(QString::fromLatin1(name)) : QString(), times);
+    };
+    const Spans weekday{{hm(8), hm(16)}};
+    const QMap<int, Spans> week{{2, weekday}, {3, weekday}, {4, weekday}, {5, weekday}, {6, weekday}};
+    const QList<CalendarDay> noDays;
+    const QMap<CalendarDay, Spans> saturdayShift{{CalendarDay{2024, 5, 11}, Spans{{hm(9), hm(13)}}}};
+    const struct Case
+    {
+        const char *name;
+        QString children;
+        const char *named; // the notice's name of what was left out; none when nothing was
+        QMap<int, Spans> weekdays;
+        QMap<CalendarDay, Spans> exceptions;
+    } cases[] = {
+        {"start that is no time", calendars(mondayWith(range("bogus", "12:00:00"))), "Standard, Monday: bogus\u201312:00:00",
+         week, {}},
+        {"end that is no time", calendars(mondayWith(range("13:00:00", "noon"))), "Standard, Monday: 13:00:00\u2013noon",
+         week, {}},
+        {"minutes past the hour", calendars(mondayWith(range("08:75:00", "12:00:00"))),
+         "Standard, Monday: 08:75:00\u201312:00:00", week, {}},
+        {"start at the end of the day", calendars(mondayWith(range("24:00:00", "12:00:00"))),
+         "Standard, Monday: 24:00:00\u201312:00:00", week, {}},
+        {"no end", calendars(mondayWith(range("13:00:00", nullptr))), "Standard, Monday: 13:00:00\u2013?", week, {}},
+        {"no start", calendars(mondayWith(range(nullptr, "12:00:00"))), "Standard, Monday: ?\u201312:00:00", week, {}},
+        {"in a named exception",
+         calendars(kWeek + shift("Shift", range("bogus", "09:00:00") + range("09:00:00", "13:00:00"))),
+         "Standard, exception Shift: bogus\u201309:00:00", week, saturdayShift},
+        {"in an exception without a name",
+         calendars(kWeek + shift(nullptr, range("09:00:00", "13:00:00") + range("", "17:00:00"))),
+         "Standard, exception from 2024-05-11: \u201317:00:00", week, saturdayShift},
+        {"ends before it begins", calendars(mondayWith(range("17:00:00", "13:00:00"))), nullptr,
+         {{2, {{hm(8), hm(16)}, {hm(17), hm(13)}}}, {3, weekday}, {4, weekday}, {5, weekday}, {6, weekday}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported = import(projectFile(c.children + withTasks(plainTask(1, QStringLiteral("A")))));
+        ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+        const CalendarFacts facts = factsOf(*imported.document->projectSettings()->calendar());
+        EXPECT_EQ(facts.weekdays, c.weekdays) << describe(facts);
+        EXPECT_EQ(facts.exceptions, c.exceptions) << describe(facts);
+        EXPECT_EQ(facts.restDays, noDays) << describe(facts);
+        const QString line = QStringLiteral("1 working time of a calendar could not be read and was left out: \u201c%1\u201d.")
+                                 .arg(QString::fromUtf8(c.named));
+        if (c.named)
+            EXPECT_TRUE(imported.notice.split(QLatin1Char('\n')).contains(line)) << imported.notice.toStdString();
+        else
+            EXPECT_FALSE(imported.notice.contains(QStringLiteral("working time"))) << imported.notice.toStdString();
+    }
+
+    // Two resources on one calendar of their own: both keep the rest of it, and it is told once.
+    const Imported shared = import(projectFile(
+        calendars(kWeek, QStringLiteral("<Calendar><UID>5</UID><Name>Night</Name><IsBaseCalendar>1</IsBaseCalendar>%1"
+                                        "</Calendar>")
+                             .arg(mondayWith(range("25:00:00", "12:00:00"))))
+        + withTasks(plainTask(1, QStringLiteral("A")),
+                    QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type>"
+                                   "<CalendarUID>5</CalendarUID></Resource><Resource><UID>2</UID><ID>2</ID><Name>Bob"
+                                   "</Name><Type>1</Type><CalendarUID>5</CalendarUID></Resource></Resources>"))));
+    ASSERT_TRUE(shared.ok) << shared.error.toStdString();
+    for (qint64 id : {1, 2}) {
+        const ResourceProtocolGSME *resource = shared.document->project()->resourceFromID(id);
+        ASSERT_TRUE(resource && resource->calendar()) << id;
+        EXPECT_EQ(factsOf(*resource->calendar()).weekdays, week) << describe(factsOf(*resource->calendar()));
+    }
+    EXPECT_TRUE(shared.notice.contains(QStringLiteral("1 working time of a calendar could not be read and was left out: "
+                                                      "\u201cNight, Monday: 25:00:00\u201312:00:00\u201d.")))
+        << shared.notice.toStdString();
 }
 
 // Two loops in one file: each loses the one link that closes it, and both are told.

@@ -1,6 +1,7 @@
 // Printed pages laid side by side make the content once: each page shows the printable width of the
 // content that follows the one before it, at any scale, so nothing repeats at the left of a page,
 // and nothing is lost at its right.
+#include "print/DocumentPrinting.h"
 #include "print/PrintAccessories.h"
 #include "print/PrintScaleAccessory.h"
 #include "print/PrintView.h"
@@ -9,6 +10,8 @@
 #include "OutlineWindowFixture.h"
 #include "PrintFixture.h"
 #include "app/ShellFixture.h"
+#include "chart/axis/Period.h"
+#include "chart/pane/GanttView.h"
 #include "testsupport/ZoneAndLocale.h"
 
 #include <QDir>
@@ -133,8 +136,10 @@ protected:
     }
     // File > Print with the content and the scale (per cent) chosen in the dialog's Content pane, on
     // the paper given, printed to a PDF file as Print to File does.
+    // `laidOut`, when given, sees the pages' view as the dialog holds it, before they print.
     QString print(MainWindowController *window, ContentButton content, double percent, QPageSize::PageSizeId paper,
-                  QPageLayout::Orientation orientation, const QString &name, int *offered = nullptr)
+                  QPageLayout::Orientation orientation, const QString &name, int *offered = nullptr,
+                  const std::function<void(PrintView &)> &laidOut = {})
     {
         // The dialog opens on the paper printed on last, turned as the document was printed last: this
         // paper, turned this way, so that it counts the pages as they print.
@@ -154,6 +159,12 @@ protected:
         QCoreApplication::processEvents();
         if (offered)
             *offered = dialog->maxPage();
+        if (laidOut) {
+            auto *job = dialog->findChild<PrintJob *>();
+            EXPECT_NE(job, nullptr);
+            if (job)
+                laidOut(*job->view());
+        }
         dialog->printer()->setPageSize(QPageSize(paper));
         dialog->printer()->setPageOrientation(orientation);
         const QString file = path(name);
@@ -244,6 +255,78 @@ TEST_F(PrintedPagesTileTest, PagesSideBySideShowTheContentOnce)
         // reaches beyond the sheet on both pages.)
         if (c.percent == 100.0)
             expectCaptionsOnce(QString::fromLatin1(c.name));
+    }
+}
+
+// The chart prints from its first drawing on, here a group's mark a little left of the group's first
+// day, alone or beside the outline. At that edge the time scale shows whole captions or none: no tail
+// of the caption of the period before (drawn as letters' shapes, which no search finds), while the
+// captions after it print whole.
+TEST_F(PrintedPagesTileTest, TheChartsLeftEdgeCutsNoCaptionOfTheTimeScale)
+{
+    const testsupport::ZoneAndLocale czech("Europe/Prague", QLocale(QStringLiteral("cs_CZ")));
+    std::unique_ptr<VLDocument> plan = printtest::makePlan(3);
+    QSet<qint64> tasks;
+    for (const auto &[id, task] : plan->project()->allTasks())
+        tasks.insert(id);
+    plan->project()->groupTasks(tasks);
+    MainWindowController *window =
+        printtest::openWithOutlineColumns(*delegate, std::move(plan), path(QStringLiteral("Edge.vpj")), {"uniqueID"});
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        const char *name;
+        ContentButton content;
+    } cases[] = {
+        {"edge-both", &PrintContentAccessoryController::radioButtonGanttOutline},
+        {"edge-chart", &PrintContentAccessoryController::radioButtonGantt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // On the first page at 100 %, a point a pixel: where the captions that the chart's left edge
+        // cuts would show their part right of it, and the captions wholly on the page after them.
+        QList<QRect> tails;
+        QStringList cut;
+        QStringList whole;
+        const QString file = print(
+            window, c.content, 100.0, QPageSize::A4, QPageLayout::Portrait, QString::fromLatin1(c.name) + QStringLiteral(".pdf"),
+            nullptr, [&](PrintView &view) {
+                const double left = view.chartLeft();
+                const double onPage = 36.0 + view.outlineWidth();
+                for (QGraphicsItem *item : view.ganttView()->timeHeaderView()->items()) {
+                    auto *caption = dynamic_cast<PeriodCaptionItem *>(item);
+                    if (!caption || !caption->isVisible() || caption->textRect().isEmpty())
+                        continue;
+                    const QRectF text = caption->sceneTransform().mapRect(caption->textRect());
+                    if (text.left() >= left && onPage + text.right() - left <= 595.0 - 36.0) {
+                        whole.append(caption->text());
+                        continue;
+                    }
+                    if (text.left() >= left || text.right() < left + 4.0)
+                        continue;
+                    cut.append(caption->text());
+                    // The edge's own line and a period's end aside.
+                    tails.append(
+                        QRectF(onPage + 1.0, 54.0 + text.top() + 2.0, text.right() - left - 3.0, text.height() - 4.0)
+                            .toAlignedRect());
+                }
+            });
+        ASSERT_FALSE(cut.isEmpty()) << "the group's mark lies left of its period's start";
+        ASSERT_FALSE(whole.isEmpty());
+        const QList<QImage> pages = pagePictures(file);
+        if (pages.isEmpty())
+            GTEST_SKIP() << "pdftoppm is not installed";
+        for (qsizetype i = 0; i < tails.size(); ++i) {
+            qint64 ink = 0;
+            for (int y = tails[i].top(); y <= tails[i].bottom(); ++y) {
+                for (int x = tails[i].left(); x <= tails[i].right(); ++x)
+                    ink += qGray(pages.first().pixel(x, y)) < 160 ? 1 : 0;
+            }
+            EXPECT_EQ(ink, 0) << "a tail of \"" << cut[i].toStdString() << "\" shows at the chart's left edge";
+        }
+        const QString text = pdfText(file);
+        for (const QString &caption : std::as_const(whole))
+            EXPECT_TRUE(text.contains(caption)) << caption.toStdString() << "\n" << text.toStdString();
     }
 }
 
