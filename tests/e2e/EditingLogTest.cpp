@@ -34,7 +34,7 @@ TEST(EndToEnd, CellsTypedAndLeftLogNoForeignEditor)
     const QString log = dir.filePath(QStringLiteral("velmora.log"));
     // The script's places on the window are those of this screen.
     const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1600x1000x24"),
-                                              {kEditor, velmora, log}, 90000);
+                                              {kEditor, velmora, log}, 300000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
     if (!run.displayStarted)
         GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();

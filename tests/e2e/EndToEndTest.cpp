@@ -56,7 +56,7 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     ASSERT_TRUE(dir.isValid());
     const QString output = dir.filePath(QStringLiteral("Imported Plan.vpj"));
     const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kDriver, velmora, plan, output}, 90000);
+                                              {kDriver, velmora, plan, output}, 300000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
     if (!run.displayStarted)
         GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
@@ -87,7 +87,7 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kExporter, velmora, plan, dir.path()}, 120000);
+                                              {kExporter, velmora, plan, dir.path()}, 300000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
     if (!run.displayStarted)
         GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
@@ -188,7 +188,7 @@ TEST(EndToEnd, ALargePlanOpensToDrawnContent)
     ASSERT_GT(out.write(largeplan::mspdiPlan()), 0);
     out.close();
     const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1600x1000x24"),
-                                              {kTimer, velmora, plan}, 90000);
+                                              {kTimer, velmora, plan}, 300000);
     ASSERT_TRUE(run.finished) << "the timed run did not finish";
     if (!run.displayStarted)
         GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();

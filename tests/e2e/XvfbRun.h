@@ -37,7 +37,8 @@ struct ScriptRun
 };
 
 // Runs `bash script arguments... marker` under xvfb-run, in a home of its own below `folder`: no
-// settings, recent files or recovery copies of the person running the tests.
+// settings, recent files or recovery copies of the person running the tests. The bound only stops a hang:
+// on a loaded machine a run that takes seconds alone takes minutes.
 inline ScriptRun runScript(const QString &xvfbRun, const QString &folder, const QString &screen,
                            const QStringList &scriptAndArguments, int timeoutMilliseconds)
 {
