@@ -1623,17 +1623,24 @@ TEST_F(DocumentSafetyShellTest, TheSaveWaitBarMovesWithTheBytesOfALargeFile)
 
 // Save As pressed while a save is being written: the window goes on at once, and the Save As, holding
 // what the document held at that press, follows the save, and is written even when that save fails.
-// A quit meanwhile waits for both, its bar naming the package the Save As writes.
+// Save pressed while it waits means the package it makes, with the newer content. A quit meanwhile
+// waits for all, its bar naming the package the Save As writes.
 TEST_F(DocumentSafetyShellTest, SaveAsDuringASaveLeavesTheWindowFreeAndFollowsIt)
 {
     struct Case
     {
         const char *what;
         bool firstFails;
+        bool savePressedAfter;
         const char *onDisk;
+        const char *savedAsHolds;
         int alerts;
     };
-    const QList<Case> cases = {{"the first saved", false, "saved", 0}, {"the first failed", true, "as read", 2}};
+    const QList<Case> cases = {
+        {"the first saved", false, false, "saved", "saved as", 0},
+        {"the first failed", true, false, "as read", "saved as", 2},
+        {"Save pressed after the Save As", false, true, "saved", "pressed after", 0},
+    };
     int round = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1659,6 +1666,11 @@ TEST_F(DocumentSafetyShellTest, SaveAsDuringASaveLeavesTheWindowFreeAndFollowsIt
         EXPECT_TRUE(document->isSaving());
         EXPECT_EQ(notesOnDisk(package), "as read");
         EXPECT_FALSE(QFileInfo::exists(savedAs));
+        if (c.savePressedAfter) {
+            edit(document, QStringLiteral("pressed after"));
+            controller->saveAction()->trigger();
+            EXPECT_EQ(notesOnDisk(package), "as read");
+        }
 
         QString shown;
         QTimer look;
@@ -1679,9 +1691,10 @@ TEST_F(DocumentSafetyShellTest, SaveAsDuringASaveLeavesTheWindowFreeAndFollowsIt
         EXPECT_TRUE(shown.contains(QFileInfo(savedAs).fileName())) << shown.toStdString();
         EXPECT_TRUE(delegate->windowControllers().isEmpty());
         EXPECT_EQ(notesOnDisk(package), c.onDisk);
-        EXPECT_EQ(notesOnDisk(savedAs), "saved as");
+        EXPECT_EQ(notesOnDisk(savedAs), c.savedAsHolds);
         EXPECT_EQ(panels->alerts.size(), c.alerts) << panels->alerts.join(' ').toStdString();
         EXPECT_TRUE(panels->reviewedNames.isEmpty());
+        EXPECT_EQ(RecentDocuments::paths().value(0), QFileInfo(savedAs).absoluteFilePath());
     }
 }
 
