@@ -23,6 +23,8 @@
 namespace {
 
 const QLatin1String kSessionPrefix("session-");
+// In a session's folder, beside its copies, once the program was ended with them written.
+const QLatin1String kEndedMark("ended-with-copies-kept");
 
 QString infoPath(const QString &copy)
 {
@@ -114,8 +116,11 @@ DocumentRecovery::~DocumentRecovery()
 
 bool DocumentRecovery::openSession()
 {
-    if (!m_session.isEmpty())
+    if (!m_session.isEmpty() && m_sessionLock->isAt(m_session))
         return true;
+    // Removed while the program runs (by hand, a cleaner): a new one is made and locked.
+    m_session.clear();
+    m_sessionLock.reset();
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return false;
     // Copies of unsaved work are the user's alone.
@@ -142,6 +147,29 @@ QString DocumentRecovery::newCopyPath()
         path = QDir(m_session).filePath(QStringLiteral("Untitled-%1.%2").arg(++m_serial).arg(VLDocumentPackage::packageExtension()));
     } while (QFileInfo::exists(path));
     return path;
+}
+
+bool DocumentRecovery::holds(const QString &path) const
+{
+    const QString root = QFileInfo(m_folder).canonicalFilePath();
+    const QString inside = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !inside.isEmpty() && (inside == root || inside.startsWith(root + QLatin1Char('/')));
+}
+
+void DocumentRecovery::noteEndedWithCopiesKept()
+{
+    if (m_session.isEmpty() || !m_sessionLock->isAt(m_session))
+        return;
+    QFile mark(QDir(m_session).filePath(kEndedMark));
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        mark.close();
+}
+
+bool DocumentRecovery::wasKeptAtEnd(const QString &copy)
+{
+    struct stat status {};
+    const QString mark = QDir(QFileInfo(copy).absolutePath()).filePath(kEndedMark);
+    return ::lstat(QFile::encodeName(mark).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 QStringList DocumentRecovery::orphanedCopies()

@@ -34,9 +34,16 @@ public:
     DocumentRecovery &operator=(const DocumentRecovery &) = delete;
 
     QString folder() const { return m_folder; }
-    // A fresh package path in this session's folder (made and locked on first use); empty when the
-    // folder cannot be made.
+    // Whether path lies inside the recovery folder (that of any session, running or not).
+    bool holds(const QString &path) const;
+    // A fresh package path in this session's folder (made and locked on first use, and made again
+    // when it was removed meanwhile); empty when the folder cannot be made.
     QString newCopyPath();
+    // Notes in this session's folder that the program was ended from outside (a logout, a shutdown)
+    // after it wrote its copies: the next start offers them as kept, not as left by a crash.
+    void noteEndedWithCopiesKept();
+    // Whether the session a copy was left in noted that.
+    static bool wasKeptAtEnd(const QString &copy);
 
     // The copies of sessions that are no longer running, oldest first. Their sessions stay locked
     // by this instance from now on, so that another instance starting beside it does not offer

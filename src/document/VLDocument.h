@@ -197,13 +197,19 @@ public:
     bool startSaveDocument(SaveFinished finished, QString *error = nullptr);
     // Save As without holding the window: saveToURL's save, written on the worker as startSaveDocument
     // writes. Once saved the package is the document's file and its name the document's; a failure
-    // leaves the document as it was. False, with the reason, when it cannot start (no path).
+    // leaves the document as it was. False, with the reason, when it cannot start (no path). Asked for
+    // while a save is being written, it follows that save as startSaveDocument does, and is written
+    // even when that save fails; a Save asked for after it while it waits goes into it.
     bool startSaveToURL(const QString &packagePath, SaveFinished finished, QString *error = nullptr);
-    // Whether a save is being written on the worker; waiting ends it and runs its `finished`.
+    // Whether a save is being written on the worker, or waits for the recovery copy being written to
+    // start; waiting ends it and runs its `finished`.
     bool isSaving() const;
     void waitForSave();
     // Waits for the save in flight at most `milliseconds`: true once it ended (its `finished` ran).
     bool waitForSave(int milliseconds);
+    // The package the saves in flight end up writing (a Save As waiting its turn among them); empty
+    // when none is.
+    QString savingURL() const;
     // How far the save in flight got: the bytes of the package's files written, of all they hold (0 of
     // 0 while its records are still being encoded), counted as the files are written. A save waiting
     // for it counts as writing as much again, and the bytes of the ones before carry on, so that the
@@ -244,9 +250,16 @@ public:
     // Whether a recovery copy is being written on the worker; waiting ends that write.
     bool isAutosaveWriting() const;
     void waitForAutosave();
+    // Waits for the copy being written at most `milliseconds`: true once it ended.
+    bool waitForAutosave(int milliseconds);
     // Writes the recovery copy now and waits for it. False, with lastAutosaveError, when nothing could
     // be written. The document stays edited and its undo steps stay.
     bool autosave();
+    // The program ends: the recovery copy of an edited document is written with what it holds now,
+    // and nothing is told. A save in flight is waited for at most `saveWaitMs`: one that has not ended
+    // by then (a package held by another process) leaves the document unsaved, and the copy is
+    // written beside it. False when no copy could be written.
+    bool autosaveBeforeEnding(int saveWaitMs);
     QString lastAutosaveError() const { return m_lastAutosaveError; }
     // Where the document keeps its recovery copy; empty for none.
     void setRecoveryURL(const QString &packagePath) { m_recoveryURL = packagePath; }
@@ -311,9 +324,12 @@ private:
                             SaveFinished finished);
     struct SaveJob;
     SaveJob takeSaveJob();
-    void launchSave(SaveJob job, const QString &packagePath, std::optional<QByteArray> expectedOnDisk, bool followsSave);
-    void saveAfterTheOneInFlight(SaveFinished finished);
+    void launchSave(SaveJob job, bool followsSave);
+    void startSaveWorker(SaveJob job);
+    void startSaveAfterCopy();
+    void saveAfterTheOneInFlight(SaveFinished finished, const QString &packagePath = QString());
     void saveWritten();
+    void writeRecoveryCopy(bool duringSave);
     struct PackageSave;
     struct PackageSaveDeleter
     {

@@ -431,8 +431,10 @@ bool VLDocument::startSaveToURL(const QString &packagePath, SaveFinished finishe
 {
     if (packagePath.isEmpty())
         return fail(error, TQLocalized::string(QStringLiteral("The document has no place to be saved to.")));
-    waitForSave();
-    startSaveToPackage(packagePath, std::nullopt, std::move(finished));
+    if (isSaving())
+        saveAfterTheOneInFlight(std::move(finished), packagePath);
+    else
+        startSaveToPackage(packagePath, std::nullopt, std::move(finished));
     return true;
 }
 
@@ -445,6 +447,10 @@ struct VLDocument::SaveJob
     PackageFileWriter *writer = nullptr;
     quint64 contentState = 0;
     SaveFinished finished;
+    // Where it is written, checked against what; an empty path, for a save waiting for another, is the
+    // package that save leaves, checked against what it wrote.
+    QString path;
+    std::optional<QByteArray> expectedOnDisk;
 };
 
 // The package being saved on the worker, and what it reports back.
@@ -472,6 +478,8 @@ struct VLDocument::PackageSave
     SaveFinished finished;
     // A save asked for while this one is written: its content taken then, written once this one saved.
     std::unique_ptr<SaveJob> next;
+    // This one, taken while a recovery copy was being written: started once the copy ended.
+    std::unique_ptr<SaveJob> afterCopy;
     // The bytes of the saves this one follows, and the size of the last of them (what a save not yet
     // encoded is taken to write), so that the progress of saves that follow each other only rises.
     qint64 writtenBefore = 0;
@@ -522,23 +530,35 @@ private:
 void VLDocument::startSaveToPackage(const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
                                     SaveFinished finished)
 {
-    // The worker's writer is not shared with a recovery copy being written.
-    waitForAutosave();
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     SaveJob job = takeSaveJob();
     job.finished = std::move(finished);
-    launchSave(std::move(job), packagePath, std::move(expectedOnDisk), false);
+    job.path = packagePath;
+    job.expectedOnDisk = std::move(expectedOnDisk);
+    launchSave(std::move(job), false);
 }
 
-void VLDocument::saveAfterTheOneInFlight(SaveFinished finished)
+void VLDocument::saveAfterTheOneInFlight(SaveFinished finished, const QString &packagePath)
 {
     // No recovery copy is written while a save is (see startAutosave): only the timer is stopped.
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     auto job = std::make_unique<SaveJob>(takeSaveJob());
     job->finished = std::move(finished);
-    // One asked for earlier and still waiting holds less than this one: this one takes its place.
+    job->path = packagePath;
+    // One asked for earlier and still waiting holds less than this one: this one takes its place. A
+    // Save As waiting keeps its package, which is the one a Save after it means, and both are told.
+    if (std::unique_ptr<SaveJob> &waiting = m_save->next; waiting && packagePath.isEmpty() && !waiting->path.isEmpty()) {
+        job->path = waiting->path;
+        job->finished = [first = std::move(waiting->finished), then = std::move(job->finished)](
+                            bool saved, const QString &error, bool changedOnDisk) {
+            if (first)
+                first(saved, error, changedOnDisk);
+            if (then)
+                then(saved, error, changedOnDisk);
+        };
+    }
     m_save->next = std::move(job);
 }
 
@@ -562,8 +582,7 @@ VLDocument::SaveJob VLDocument::takeSaveJob()
     return job;
 }
 
-void VLDocument::launchSave(SaveJob job, const QString &packagePath, std::optional<QByteArray> expectedOnDisk,
-                            bool followsSave)
+void VLDocument::launchSave(SaveJob job, bool followsSave)
 {
     // The save in flight, whose end saveWritten() reports to `finished`.
     if (!m_save) {
@@ -580,12 +599,30 @@ void VLDocument::launchSave(SaveJob job, const QString &packagePath, std::option
     m_save->running = true;
     *m_save->written = 0;
     *m_save->total = 0;
-    m_save->path = packagePath;
+    m_save->path = job.path;
     m_save->contentState = job.contentState;
     m_save->finished = std::move(job.finished);
+    // The worker's writer is not shared with a recovery copy being written, nor are the files the copy
+    // takes from the package replaced under it: the save starts once the copy ended, the window free
+    // meanwhile.
+    if (isAutosaveWriting()) {
+        m_save->afterCopy = std::make_unique<SaveJob>(std::move(job));
+        return;
+    }
+    startSaveWorker(std::move(job));
+}
+
+void VLDocument::startSaveAfterCopy()
+{
+    if (m_save && m_save->afterCopy && !isAutosaveWriting())
+        startSaveWorker(std::move(*std::exchange(m_save->afterCopy, nullptr)));
+}
+
+void VLDocument::startSaveWorker(SaveJob job)
+{
     m_save->watcher.setFuture(QtConcurrent::run(
-        [projectRecord = std::move(job.projectRecord), package = std::move(job.package), packagePath,
-         writer = job.writer, expectedOnDisk = std::move(expectedOnDisk), picture = std::move(job.picture),
+        [projectRecord = std::move(job.projectRecord), package = std::move(job.package), packagePath = job.path,
+         writer = job.writer, expectedOnDisk = std::move(job.expectedOnDisk), picture = std::move(job.picture),
          written = m_save->written, total = m_save->total]() mutable -> PackageSave::Result {
             PackageSave::Result result;
             // A plan that could not be opened again is not written: the package stays the last save.
@@ -629,8 +666,9 @@ void VLDocument::launchSave(SaveJob job, const QString &packagePath, std::option
 
 void VLDocument::saveWritten()
 {
-    // A late word of a save already waited for is no news.
-    if (!isSaving() || !m_save->watcher.isFinished())
+    // A late word of a save already waited for is no news, nor that of the save before one waiting
+    // for a recovery copy.
+    if (!isSaving() || m_save->afterCopy || !m_save->watcher.isFinished())
         return;
     m_save->running = false;
     const PackageSave::Result result = m_save->watcher.result();
@@ -670,10 +708,15 @@ void VLDocument::saveWritten()
     }
     // The save asked for meanwhile goes on from what this one left: checked against the package it
     // wrote. After a failure it is not tried: the failure is told once, and the document stays edited.
-    if (std::unique_ptr<SaveJob> next = std::move(m_save->next); next && result.saved) {
+    // A Save As waiting writes elsewhere, and is written either way.
+    if (std::unique_ptr<SaveJob> next = std::move(m_save->next); next && (result.saved || !next->path.isEmpty())) {
         if (m_autosaveTimer)
             m_autosaveTimer->stop();
-        launchSave(std::move(*next), m_fileURL, m_packageFingerprint, true);
+        if (next->path.isEmpty()) {
+            next->path = m_fileURL;
+            next->expectedOnDisk = m_packageFingerprint;
+        }
+        launchSave(std::move(*next), true);
     }
     if (finished)
         finished(result.saved, result.error, result.changedOnDisk);
@@ -687,6 +730,11 @@ bool VLDocument::isSaving() const
 void VLDocument::waitForSave()
 {
     while (isSaving()) {
+        if (m_save->afterCopy) {
+            waitForAutosave();
+            startSaveAfterCopy();
+            continue;
+        }
         m_save->watcher.waitForFinished();
         saveWritten();
     }
@@ -697,7 +745,13 @@ bool VLDocument::waitForSave(int milliseconds)
     QElapsedTimer waited;
     waited.start();
     while (isSaving()) {
-        if (m_save->watcher.isFinished()) {
+        if (m_save->afterCopy) {
+            // Started once the copy it waits for was written.
+            if (waitForAutosave(0)) {
+                startSaveAfterCopy();
+                continue;
+            }
+        } else if (m_save->watcher.isFinished()) {
             saveWritten();
             continue;
         }
@@ -707,6 +761,13 @@ bool VLDocument::waitForSave(int milliseconds)
         QThread::msleep(unsigned(std::min<qint64>(left, 5)));
     }
     return true;
+}
+
+QString VLDocument::savingURL() const
+{
+    if (!isSaving())
+        return {};
+    return m_save->next && !m_save->next->path.isEmpty() ? m_save->next->path : m_save->path;
 }
 
 void VLDocument::saveProgress(qint64 *written, qint64 *total) const
@@ -800,10 +861,20 @@ void VLDocument::AutosaveWriteDeleter::operator()(AutosaveWrite *write) const
 
 void VLDocument::startAutosave()
 {
+    writeRecoveryCopy(false);
+}
+
+void VLDocument::writeRecoveryCopy(bool duringSave)
+{
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
     if (!m_project)
         return;
+    // A copy whose folder was removed while the program runs is written under a new path, for which
+    // the folder is made again.
+    if (!m_recoveryURL.isEmpty() && m_recoveryPathSource && isDocumentEdited() && !isAutosaveWriting()
+        && !QFileInfo(QFileInfo(m_recoveryURL).absolutePath()).isDir())
+        m_recoveryURL.clear();
     if (m_recoveryURL.isEmpty() && m_recoveryPathSource && isDocumentEdited() && !isAutosaveWriting()) {
         QString reason;
         m_recoveryURL = m_recoveryPathSource(&reason);
@@ -820,7 +891,7 @@ void VLDocument::startAutosave()
         removeRecoveryCopy();
         return;
     }
-    if (isSaving()) {
+    if (isSaving() && !duringSave) {
         // The save in flight writes this work; an edit meanwhile is autosaved once it ended.
         scheduleAutosave();
         return;
@@ -881,6 +952,11 @@ void VLDocument::autosaveWritten()
         return;
     m_autosaveWrite->running = false;
     const QString failure = m_autosaveWrite->watcher.result();
+    // A save that waited for this copy goes on; it writes what a copy to follow would have held.
+    if (m_save && m_save->afterCopy) {
+        m_autosaveAgain = false;
+        startSaveAfterCopy();
+    }
     if (!failure.isEmpty()) {
         m_autosaveAgain = false;
         autosaveFailedWith(failure);
@@ -918,6 +994,47 @@ void VLDocument::waitForAutosave()
         m_autosaveAgain = false;
         autosaveWritten();
     }
+}
+
+bool VLDocument::waitForAutosave(int milliseconds)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (isAutosaveWriting()) {
+        if (m_autosaveWrite->watcher.isFinished()) {
+            m_autosaveAgain = false;
+            autosaveWritten();
+            continue;
+        }
+        const qint64 left = milliseconds - waited.elapsed();
+        if (left <= 0)
+            return false;
+        QThread::msleep(unsigned(std::min<qint64>(left, 5)));
+    }
+    return true;
+}
+
+bool VLDocument::autosaveBeforeEnding(int saveWaitMs)
+{
+    // Nobody is there to read of a failure.
+    m_autosaveFailureTold = true;
+    if (m_autosaveTimer)
+        m_autosaveTimer->stop();
+    QElapsedTimer waited;
+    waited.start();
+    // A save that ends in time leaves nothing unsaved, or the copy holds what came after it. One that
+    // does not is left to the end of the process: its package stays as it was, its content goes into
+    // the copy.
+    waitForSave(saveWaitMs);
+    // A copy still being written holds less than the document does now; one that does not end in time
+    // keeps the copy's path taken.
+    if (!waitForAutosave(int(std::max<qint64>(0, saveWaitMs - waited.elapsed()))))
+        return false;
+    if (!isDocumentEdited() || (m_recoveryURL.isEmpty() && !m_recoveryPathSource))
+        return true;
+    writeRecoveryCopy(true);
+    waitForAutosave();
+    return m_lastAutosaveError.isEmpty() && !m_recoveryURL.isEmpty();
 }
 
 bool VLDocument::autosave()

@@ -30,6 +30,7 @@ public:
     std::deque<DiskChange> diskChangeAnswers;
     bool recoverAnswer = true;
     QList<int> recoveryOffers; // the number of documents each offer named
+    QList<bool> recoveryOffersKeptAtEnd; // whether each told of copies kept as the last run was ended
     int diskChangeQuestions = 0;
     std::deque<DiskChange> readOnlyAnswers;
     int readOnlyQuestions = 0;
@@ -93,9 +94,10 @@ public:
         saveElsewhereAnswers.pop_front();
         return answer;
     }
-    bool offerRecovery(QWidget *, int documentCount) override
+    bool offerRecovery(QWidget *, int documentCount, bool keptAtEnd) override
     {
         recoveryOffers.append(documentCount);
+        recoveryOffersKeptAtEnd.append(keptAtEnd);
         return recoverAnswer;
     }
     ExportRequest exportRequest(QWidget *, const QString &proposedName) override

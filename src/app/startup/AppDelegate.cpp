@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScreen>
@@ -38,6 +39,21 @@
 #include <algorithm>
 
 AppDelegate *AppDelegate::s_shared = nullptr;
+
+namespace {
+
+// While the program ends for a signal nobody is there to answer: what would be told is not shown.
+class QuietPanels : public ShellPanels
+{
+public:
+    void alert(QWidget *, const QString &, const QString &, const QString &) override {}
+};
+
+// How long a save in flight is given to end when a signal ends the program; the copies are written
+// after it, whether it ended or not.
+constexpr int kSaveWaitAtSignalMs = 2000;
+
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent), m_documentController(this), m_panels(std::make_unique<ShellPanels>()),
@@ -191,7 +207,8 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
         return recovered;
     }
     qsizetype left = 0;
-    if (m_panels->offerRecovery(activeWindow(), int(copies.size()))) {
+    const bool keptAtEnd = std::all_of(copies.begin(), copies.end(), &DocumentRecovery::wasKeptAtEnd);
+    if (m_panels->offerRecovery(activeWindow(), int(copies.size()), keptAtEnd)) {
         for (const QString &copy : copies) {
             if (recovered.size() >= kRecoveredWindowsAtOnce) {
                 recovery()->leaveForNextStart(copy);
@@ -322,6 +339,16 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     m_openingPath = path;
+    // A recovery copy belongs to the recovery folder: opened in place it would be saved there, and
+    // removed under that window once the document it is a copy of is saved.
+    if (recovery()->holds(path)) {
+        presentError(TQLocalized::string(QStringLiteral("It is a recovery copy that Velmora keeps of unsaved work, so it is "
+                                                        "not opened as a document. While the document it belongs to is "
+                                                        "open, that work is in its window; otherwise Velmora offers it "
+                                                        "back at its next start.")));
+        m_openingPath.clear();
+        return nullptr;
+    }
     // A save stopped between its two renames leaves the package under another name: it is put back
     // before anything looks for it, and the person is told once the open is through.
     const VLDocumentPackage::StoppedSaves stopped =
@@ -530,7 +557,7 @@ void AppDelegate::startSavingDocumentAs(MainWindowController *controller)
     VLDocument *document = controller ? controller->document() : nullptr;
     if (!document)
         return;
-    document->waitForSave();
+    // A save in flight is not waited for: this one follows it (see VLDocument::startSaveToURL).
     QString path = m_panels->savePath(controller->window(), document->displayName());
     if (path.isEmpty())
         return;
@@ -623,12 +650,14 @@ bool AppDelegate::waitForSaveShowingProgress(MainWindowController *controller)
     VLDocument *document = controller->document();
     if (!document->isSaving())
         return true;
-    // A slow disk may take long: the window stays painted and the bar shows how much is written.
+    // A slow disk may take long: the window stays painted and the bar shows how much is written. It
+    // names the package being written, which a Save As names only once it is written.
     QPointer<MainWindow> window(controller->window());
-    WorkProgress progress(window, QStringLiteral("SaveWaitProgress"), document->displayName(),
+    const QString name = QFileInfo(document->savingURL()).fileName();
+    WorkProgress progress(window, QStringLiteral("SaveWaitProgress"), name,
                           TQLocalized::string(QStringLiteral("Saving “%1”… The window closes once it is saved; Cancel "
                                                              "keeps it open while the save goes on."))
-                              .arg(document->displayName()),
+                              .arg(name),
                           1);
     while (!document->waitForSave(WorkProgress::turnEveryMs() / 2)) {
         qint64 written = 0;
@@ -689,20 +718,22 @@ void AppDelegate::endOnTerminationSignals()
 
 void AppDelegate::endForSignal(int signal)
 {
-    // The session is ending: nobody is there to answer a question. What was not saved stays in the
-    // recovery copies, written now so that the last few seconds are in them too, and the session's
-    // folder is left as a crash leaves it; the next start offers them back. The packages' lock files go,
-    // so that no other instance finds them held by a process that is gone.
+    // The session is ending: nobody is there to answer a question, and the signal may have come into
+    // a dialog's loop, which is never returned to. What was not saved stays in the recovery copies,
+    // written now so that the last few seconds are in them too, and the session's folder is left with
+    // a note that they were kept; the next start offers them back. A save that cannot end (its
+    // package held by another process) is given a few seconds: its document counts as unsaved, and
+    // its thread ends with the process. The packages' lock files go, so that no other instance finds
+    // them held by a process that is gone.
+    m_panelsBeforeEnding = std::exchange(m_panels, std::make_unique<QuietPanels>());
+    QElapsedTimer waited;
+    waited.start();
     for (const std::unique_ptr<VLDocument> &document : m_documentController.documents()) {
-        // A save under way ends first: its package is whole either way, but its half-written
-        // neighbour would stay behind.
-        document->waitForSave();
-        if (document->isDocumentEdited())
-            document->autosave();
-        else
-            document->waitForAutosave();
+        document->autosaveBeforeEnding(int(std::max<qint64>(0, kSaveWaitAtSignalMs - waited.elapsed())));
         document->setOpenLock(nullptr);
     }
+    if (m_recovery)
+        m_recovery->noteEndedWithCopiesKept();
     m_instanceChannel.reset();
     TerminationSignals::endBy(signal);
 }

@@ -188,6 +188,8 @@ private:
     VLDocumentController m_documentController;
     std::unique_ptr<ShellApplicationInfo> m_applicationInfo;
     std::unique_ptr<ShellPanels> m_panels;
+    // Those in use when a signal came, kept alive under any of their dialogs still open.
+    std::unique_ptr<ShellPanels> m_panelsBeforeEnding;
     QImage m_leftConnectImage;
     QImage m_rightConnectImage;
     QList<MainWindowController *> m_windowControllers;

@@ -265,11 +265,12 @@ bool ShellPanels::saveElsewhere(QWidget *parent, const QString &documentName, co
     return box.clickedButton() == saveAs;
 }
 
-bool ShellPanels::offerRecovery(QWidget *parent, int documentCount)
+bool ShellPanels::offerRecovery(QWidget *parent, int documentCount, bool keptAtEnd)
 {
     QMessageBox box(parent);
     box.setIcon(QMessageBox::Question);
-    box.setText(text("Velmora quit unexpectedly while documents had unsaved changes."));
+    box.setText(keptAtEnd ? text("Velmora was ended while documents had unsaved changes, and kept them as it ended.")
+                          : text("Velmora quit unexpectedly while documents had unsaved changes."));
     box.setInformativeText(
         documentCount == 1
             ? text("One document can be recovered. Recovered documents open with their unsaved changes and are saved only when you save them; documents you don’t recover are deleted.")

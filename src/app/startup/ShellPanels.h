@@ -38,8 +38,9 @@ public:
     // the system's.
     virtual bool saveElsewhere(QWidget *parent, const QString &documentName, const QString &folder,
                                const QString &reason);
-    // Whether to reopen the untitled documents an earlier run left unsaved when it ended unexpectedly.
-    virtual bool offerRecovery(QWidget *parent, int documentCount);
+    // Whether to reopen the documents an earlier run left unsaved: when it ended unexpectedly, or, with
+    // `keptAtEnd`, when it was ended from outside (a logout, a shutdown) and kept them as it ended.
+    virtual bool offerRecovery(QWidget *parent, int documentCount, bool keptAtEnd);
     // The Export panel: file, format and content; an empty path when cancelled. The proposal is a
     // name or the document's package path.
     virtual ExportRequest exportRequest(QWidget *parent, const QString &proposedName);

@@ -3,11 +3,14 @@
 #include <QSocketNotifier>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include <fcntl.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
@@ -18,12 +21,45 @@ constexpr std::array<int, 3> kSignals{SIGTERM, SIGHUP, SIGINT};
 int s_pipe[2] = {-1, -1};
 std::array<struct sigaction, kSignals.size()> s_previous{};
 
+// The main thread can be held where its loop does not run (waiting for a save whose package another
+// process holds): the signal is then never read. A thread of its own, woken by the handler, ends the
+// process by the signal when the loop has not taken it up within this long.
+constexpr int kUnheardMs = 5000;
+sem_t s_signalled;
+std::atomic<int> s_pendingSignal{0};
+std::atomic<bool> s_listening{false};
+std::atomic<bool> s_takenUp{false};
+
+void watchForUnheardSignals()
+{
+    static const bool started = [] {
+        if (::sem_init(&s_signalled, 0, 0) != 0)
+            return false;
+        std::thread([] {
+            for (;;) {
+                if (::sem_wait(&s_signalled) != 0)
+                    continue; // interrupted
+                const int signal = s_pendingSignal.load();
+                for (int waited = 0; waited < kUnheardMs && !s_takenUp; waited += 20)
+                    ::usleep(20'000);
+                if (!s_takenUp && s_listening)
+                    TerminationSignals::endBy(signal);
+            }
+        }).detach();
+        return true;
+    }();
+    Q_UNUSED(started);
+}
+
 extern "C" void onTerminationSignal(int signal)
 {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
     // A full pipe already holds a signal the loop has yet to read: nothing is lost.
     [[maybe_unused]] const ssize_t written = ::write(s_pipe[1], &number, 1);
+    int none = 0;
+    if (s_pendingSignal.compare_exchange_strong(none, signal))
+        ::sem_post(&s_signalled);
     errno = saved;
 }
 
@@ -38,6 +74,10 @@ TerminationSignals::TerminationSignals(Ending ending, QObject *parent) : QObject
     }
     m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    watchForUnheardSignals();
+    s_pendingSignal = 0;
+    s_takenUp = false;
+    s_listening = true;
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -52,6 +92,7 @@ TerminationSignals::~TerminationSignals()
         return;
     for (size_t i = 0; i < kSignals.size(); ++i)
         ::sigaction(kSignals[i], &s_previous[i], nullptr);
+    s_listening = false;
     delete m_notifier;
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);
@@ -67,6 +108,7 @@ void TerminationSignals::readSignal()
     if (m_ended)
         return;
     m_ended = true;
+    s_takenUp = true;
     if (m_ending)
         m_ending(number);
 }

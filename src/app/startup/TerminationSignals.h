@@ -9,7 +9,8 @@ class QSocketNotifier;
 // The signals that end the program from outside (SIGTERM at a logout or shutdown, SIGHUP when its
 // terminal goes, SIGINT from Ctrl+C there), taken in the event loop: the handler itself only writes the
 // signal's number to a pipe, the one thing it may safely do, and the loop reads it and calls `ending`.
-// One at a time; the signals get their earlier handling back when it goes.
+// One at a time; the signals get their earlier handling back when it goes. Where the loop does not take
+// a signal up within a few seconds (its thread held in a wait), the process ends by it all the same.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

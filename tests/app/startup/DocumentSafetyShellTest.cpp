@@ -92,6 +92,25 @@ public:
     }
 };
 
+// Held as HeldWriter holds; then, when told to, fails the step it was held in, once.
+class HeldThenFailingWriter : public HeldWriter
+{
+public:
+    std::atomic<bool> failFirst{false};
+    std::atomic<bool> failedOnce{false};
+
+    bool flushToDisk(const QString &path, QString *error) override
+    {
+        const bool flushed = HeldWriter::flushToDisk(path, error);
+        if (failFirst && held && !failedOnce.exchange(true)) {
+            if (error)
+                *error = QStringLiteral("the disk is full");
+            return false;
+        }
+        return flushed;
+    }
+};
+
 class DocumentSafetyShellTest : public ShellTest
 {
 protected:
@@ -122,6 +141,14 @@ protected:
     {
         VLDocument opened;
         return opened.readFromURL(package) ? opened.project()->notes() : QStringLiteral("<unreadable>");
+    }
+
+    // Whether the document's recovery copy is there with its plan: under a path, never a file name
+    // joined to an empty one.
+    static bool copyHoldsAPlan(const VLDocument *document)
+    {
+        const QString copy = document->recoveryURL();
+        return !copy.isEmpty() && QFileInfo(QDir(copy).filePath(VLDocumentPackage::projectEntryName())).isFile();
     }
 
     static void edit(VLDocument *document, const QString &notes)
@@ -949,7 +976,7 @@ TEST_F(DocumentSafetyShellTest, AFailingAutosaveIsToldOnceAndKeepsTrying)
         if (c.folderBlocked)
             QFile::remove(folder);
         writer.failing = false;
-        ASSERT_TRUE(waitFor([&] { return QFileInfo(document->recoveryURL() + QStringLiteral("/Project.vbin")).exists(); }));
+        ASSERT_TRUE(waitFor([&] { return copyHoldsAPlan(document); }));
         ASSERT_TRUE(waitFor([&] { return !document->isAutosaveWriting(); }));
         EXPECT_TRUE(document->lastAutosaveError().isEmpty());
         EXPECT_EQ(panels->alerts.size(), 2);
@@ -1486,24 +1513,6 @@ TEST_F(DocumentSafetyShellTest, QuittingDuringASlowSaveShowsTheSaveUntilItEnds)
 // is not tried: one alert, and the document stays edited.
 TEST_F(DocumentSafetyShellTest, SavingAgainDuringASaveLeavesTheWindowFreeAndWritesTheNewerContentAfterIt)
 {
-    // Held as HeldWriter holds; then, when told to, fails the step it was held in, once.
-    class HeldThenFailingWriter : public HeldWriter
-    {
-    public:
-        std::atomic<bool> failFirst{false};
-        std::atomic<bool> failedOnce{false};
-
-        bool flushToDisk(const QString &path, QString *error) override
-        {
-            const bool flushed = HeldWriter::flushToDisk(path, error);
-            if (failFirst && held && !failedOnce.exchange(true)) {
-                if (error)
-                    *error = QStringLiteral("the disk is full");
-                return false;
-            }
-            return flushed;
-        }
-    };
     struct Case
     {
         const char *what;
@@ -1610,4 +1619,241 @@ TEST_F(DocumentSafetyShellTest, TheSaveWaitBarMovesWithTheBytesOfALargeFile)
     EXPECT_TRUE(delegate->windowControllers().isEmpty());
     EXPECT_TRUE(notesOnDisk(package) == large);
     EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+}
+
+// Save As pressed while a save is being written: the window goes on at once, and the Save As, holding
+// what the document held at that press, follows the save, and is written even when that save fails.
+// Save pressed while it waits means the package it makes, with the newer content. A quit meanwhile
+// waits for all, its bar naming the package the Save As writes.
+TEST_F(DocumentSafetyShellTest, SaveAsDuringASaveLeavesTheWindowFreeAndFollowsIt)
+{
+    struct Case
+    {
+        const char *what;
+        bool firstFails;
+        bool savePressedAfter;
+        const char *onDisk;
+        const char *savedAsHolds;
+        int alerts;
+    };
+    const QList<Case> cases = {
+        {"the first saved", false, false, "saved", "saved as", 0},
+        {"the first failed", true, false, "as read", "saved as", 2},
+        {"Save pressed after the Save As", false, true, "saved", "pressed after", 0},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panels->alerts.clear();
+        ++round;
+        const QString package = savedPackage(QStringLiteral("Plan%1.vpj").arg(round), QStringLiteral("as read"));
+        const QString savedAs = path(QStringLiteral("Saved as %1.vpj").arg(round));
+        HeldThenFailingWriter writer;
+        writer.failFirst = c.firstFails;
+        MainWindowController *controller = startHeldSave(package, writer);
+        ASSERT_TRUE(controller);
+        VLDocument *document = controller->document();
+        auto *menu = controller->window()->findChild<MenuFile *>();
+        ASSERT_TRUE(menu);
+
+        edit(document, QStringLiteral("saved as"));
+        panels->saveAnswers = {savedAs};
+        menu->itemSaveAs()->trigger();
+        // The command came back with the first save still held, and the window goes on.
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        ASSERT_TRUE(waitFor([&] { return ticked; }));
+        EXPECT_TRUE(document->isSaving());
+        EXPECT_EQ(notesOnDisk(package), "as read");
+        EXPECT_FALSE(QFileInfo::exists(savedAs));
+        if (c.savePressedAfter) {
+            edit(document, QStringLiteral("pressed after"));
+            controller->saveAction()->trigger();
+            EXPECT_EQ(notesOnDisk(package), "as read");
+        }
+
+        QString shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(widget);
+                if (progress && progress->objectName() == QStringLiteral("SaveWaitProgress") && progress->isVisible()) {
+                    shown = progress->labelText();
+                    writer.go = true;
+                }
+            }
+        });
+        look.start(20);
+        controller->quitAction()->trigger();
+        look.stop();
+        writer.go = true;
+        flushDeletes();
+        EXPECT_TRUE(shown.contains(QFileInfo(savedAs).fileName())) << shown.toStdString();
+        EXPECT_TRUE(delegate->windowControllers().isEmpty());
+        EXPECT_EQ(notesOnDisk(package), c.onDisk);
+        EXPECT_EQ(notesOnDisk(savedAs), c.savedAsHolds);
+        EXPECT_EQ(panels->alerts.size(), c.alerts) << panels->alerts.join(' ').toStdString();
+        EXPECT_TRUE(panels->reviewedNames.isEmpty());
+        EXPECT_EQ(RecentDocuments::paths().value(0), QFileInfo(savedAs).absoluteFilePath());
+    }
+}
+
+// Save pressed while the recovery copy is being written: the window goes on at once, and the save,
+// holding what the document held at that press, follows the copy.
+TEST_F(DocumentSafetyShellTest, SavingWhileTheRecoveryCopyIsWrittenLeavesTheWindowFreeAndFollowsIt)
+{
+    // Holds the writing of the recovery copy until told to go (or a while passed).
+    class HeldCopyWriter : public PackageFileWriter
+    {
+    public:
+        explicit HeldCopyWriter(QString folder) : m_folder(std::move(folder)) {}
+        std::atomic<bool> held{false};
+        std::atomic<bool> go{false};
+
+        bool writeFile(const QString &path, const QByteArray &data, QString *error) override
+        {
+            if (path.startsWith(m_folder + QLatin1Char('/'))) {
+                held = true;
+                QElapsedTimer waited;
+                waited.start();
+                while (!go && waited.elapsed() < 3000)
+                    QThread::msleep(2);
+            }
+            return PackageFileWriter::writeFile(path, data, error);
+        }
+
+    private:
+        const QString m_folder;
+    };
+    delegate->setAutosaveDelay(3600 * 1000);
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as read"));
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_TRUE(document);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    HeldCopyWriter writer(recoveryFolder());
+    document->setPackageFileWriter(&writer);
+    edit(document, QStringLiteral("copied"));
+    document->startAutosave();
+    ASSERT_TRUE(waitFor([&] { return writer.held.load(); }));
+
+    edit(document, QStringLiteral("saved"));
+    controller->saveAction()->trigger();
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    ASSERT_TRUE(waitFor([&] { return ticked; }));
+    EXPECT_TRUE(document->isAutosaveWriting());
+    EXPECT_TRUE(document->isSaving());
+    EXPECT_EQ(notesOnDisk(package), "as read");
+
+    writer.go = true;
+    ASSERT_TRUE(waitFor([&] { return !document->isSaving() && !document->isAutosaveWriting(); }));
+    EXPECT_EQ(notesOnDisk(package), "saved");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(controller->window()->isWindowModified());
+    // Saved, the document keeps no copy.
+    EXPECT_FALSE(QFileInfo::exists(document->recoveryURL()));
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+    document->setPackageFileWriter(nullptr);
+}
+
+// The recovery folder removed while the program runs (by hand, by a cleaner) is made again by the
+// next autosave, which writes the copy there without a word.
+TEST_F(DocumentSafetyShellTest, ARecoveryFolderRemovedWhileRunningIsMadeAgain)
+{
+    delegate->setAutosaveDelay(20);
+    MainWindowController *controller = openUntitled();
+    VLDocument *document = controller->document();
+    const auto copyHolds = [&](const QString &notes) {
+        if (!copyHoldsAPlan(document) || document->isAutosaveWriting())
+            return false;
+        std::unique_ptr<VLDocument> copy = VLDocument::recoverFromCopy(document->recoveryURL());
+        return copy && copy->project()->notes() == notes;
+    };
+    edit(document, QStringLiteral("before"));
+    ASSERT_TRUE(waitFor([&] { return copyHolds(QStringLiteral("before")); }));
+    for (const char *round : {"removed once", "removed again"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(QDir(recoveryFolder()).removeRecursively());
+        edit(document, QString::fromLatin1(round));
+        ASSERT_TRUE(waitFor([&] { return copyHolds(QString::fromLatin1(round)); }));
+        EXPECT_TRUE(document->recoveryURL().startsWith(recoveryFolder() + QLatin1Char('/')))
+            << document->recoveryURL().toStdString();
+    }
+    EXPECT_TRUE(document->lastAutosaveError().isEmpty());
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(' ').toStdString();
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    controller->window()->close();
+    flushDeletes();
+}
+
+// A recovery copy belongs to the recovery folder: opened in place, its window would save it there,
+// and the document it is a copy of would remove it under that window. However it is asked for, it is
+// refused with the reason and how the work comes back, and the copy stays as it was.
+TEST_F(DocumentSafetyShellTest, ARecoveryCopyIsNotOpenedAsADocument)
+{
+    delegate->setAutosaveDelay(3600 * 1000);
+    MainWindowController *controller = openUntitled();
+    VLDocument *document = controller->document();
+    edit(document, QStringLiteral("unsaved work"));
+    ASSERT_TRUE(document->autosave());
+    const QString copy = document->recoveryURL();
+    ASSERT_TRUE(copyHoldsAPlan(document));
+    const auto copyIsAsWritten = [&] {
+        std::unique_ptr<VLDocument> read = VLDocument::recoverFromCopy(copy);
+        return read && read->project()->notes() == QLatin1String("unsaved work");
+    };
+
+    struct Route
+    {
+        const char *what;
+        // Asks for the copy to be opened; answers the alerts told and the windows open after.
+        std::function<std::pair<QStringList, qsizetype>()> open;
+        qsizetype windowsAfter;
+    };
+    const Route routes[] = {
+        {"File > Open",
+         [&]() -> std::pair<QStringList, qsizetype> {
+             panels->openAnswer = {copy};
+             controller->openAction()->trigger();
+             return {panels->alerts, delegate->windowControllers().size()};
+         },
+         1},
+        {"Open Recent",
+         [&]() -> std::pair<QStringList, qsizetype> {
+             delegate->openRecentDocument(copy);
+             return {panels->alerts, delegate->windowControllers().size()};
+         },
+         1},
+        {"a second instance's command line, and a path inside the copy",
+         [&]() -> std::pair<QStringList, qsizetype> {
+             auto second = std::make_unique<AppDelegate>();
+             second->setQuitsWhenLastWindowCloses(false);
+             second->setRecoveryFolder(recoveryFolder());
+             auto fake = std::make_unique<FakePanels>();
+             FakePanels *told = fake.get();
+             second->setPanels(std::move(fake));
+             second->applicationDidFinishLaunching({copy + QLatin1Char('/')});
+             waitFor([&] { return !second->isLaunching(); });
+             second->openDocument(QDir(copy).filePath(VLDocumentPackage::projectEntryName()));
+             std::pair<QStringList, qsizetype> seen{told->alerts, second->windowControllers().size()};
+             second.reset();
+             flushDeletes();
+             return seen;
+         },
+         0},
+    };
+    for (const Route &route : routes) {
+        SCOPED_TRACE(route.what);
+        panels->alerts.clear();
+        const auto [alerts, windows] = route.open();
+        EXPECT_EQ(windows, route.windowsAfter);
+        ASSERT_FALSE(alerts.isEmpty());
+        EXPECT_TRUE(alerts.first().contains(QStringLiteral("could not be opened"))) << alerts.join(' ').toStdString();
+        EXPECT_TRUE(alerts.last().contains(QStringLiteral("recovery copy"))) << alerts.join(' ').toStdString();
+        EXPECT_TRUE(alerts.last().contains(QStringLiteral("next start"))) << alerts.join(' ').toStdString();
+        EXPECT_TRUE(copyIsAsWritten());
+        EXPECT_EQ(document->recoveryURL(), copy);
+        EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(copy)));
+    }
+    document->updateChangeCount(VLDocument::kChangeCleared);
 }

@@ -98,6 +98,12 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
         std::function<bool(const QString &written)> holdsOwn;
     };
     VLDocument *document = nullptr;
+    // The information file beside a document's recovery copy; empty while it has no copy, never a
+    // name on its own.
+    const auto copyInfoOf = [](const VLDocument *of) {
+        const QString copy = of->recoveryURL();
+        return copy.isEmpty() ? QString() : copy + QStringLiteral(".info");
+    };
     const QString openedPlan = path(QStringLiteral("Opened.vpj"));
     // The settings are read afresh, as at a start, and written as a plan opened is noted as recent.
     const auto openingNotesARecentDocument = [&]() -> std::pair<QString, QString> {
@@ -135,7 +141,7 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
                  return {};
              document = delegate->windowControllers().first()->document();
              document->autosave();
-             return {document->recoveryURL() + QStringLiteral(".info"), document->lastAutosaveError()};
+             return {copyInfoOf(document), document->lastAutosaveError()};
          },
          [&](const QString &written) {
              return document->project()->notes() == QLatin1String("left by the crash")
@@ -146,13 +152,13 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
          false,
          [&] {
              document = openUntitled()->document();
-             return document->recoveryURL() + QStringLiteral(".info");
+             return copyInfoOf(document);
          },
          [&]() -> std::pair<QString, QString> {
              document->project()->setNotes(QStringLiteral("typed"));
              document->updateChangeCount(VLDocument::kChangeDone);
              document->autosave();
-             return {document->recoveryURL() + QStringLiteral(".info"), document->lastAutosaveError()};
+             return {copyInfoOf(document), document->lastAutosaveError()};
          },
          [&](const QString &written) { return readBytes(written) == "Untitled\n\n\n"; }},
         {"the settings file",

@@ -1,13 +1,20 @@
 #include "../ShellFixture.h"
 
+#include "document/FolderLock.h"
 #include "document/PackageOpenLock.h"
+#include "document/VLDocumentPackage.h"
 #include "model/Project.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -16,19 +23,27 @@ using namespace shelltest;
 
 namespace {
 
-// Set in a child process started by the test below: the folder whose packages the child opens.
+// Set in a child process started by the test below: the folder whose packages the child opens, and
+// what it is doing when the signal comes ("save": saving the edited package, whose lock the test
+// holds; "held": the same save, waited for on the main thread; "alerts": showing two alerts, one over
+// the other; anything else: waiting in its event loop).
 const char kTerminationChild[] = "VELMORA_TEST_TERMINATION_CHILD";
+const char kTerminationDoing[] = "VELMORA_TEST_TERMINATION_DOING";
+
+QList<QMessageBox *> visibleMessageBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes.append(box);
+    }
+    return boxes;
+}
 
 void edit(VLDocument *document, const QString &notes)
 {
     document->project()->setNotes(notes);
     document->updateChangeCount(VLDocument::kChangeDone);
-}
-
-QString notesOnDisk(const QString &package)
-{
-    VLDocument opened;
-    return opened.readFromURL(package) ? opened.project()->notes() : QStringLiteral("<unreadable>");
 }
 
 } // namespace
@@ -45,7 +60,11 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
     delegate.setQuitsWhenLastWindowCloses(false);
     delegate.setRecoveryFolder(folder + QStringLiteral("/Recovery"));
     delegate.setAutosaveDelay(3600 * 1000);
-    delegate.setPanels(std::make_unique<FakePanels>());
+    const QString doing = qEnvironmentVariable(kTerminationDoing);
+    if (doing == QLatin1String("alerts"))
+        delegate.setPanels(std::make_unique<ShellPanels>());
+    else
+        delegate.setPanels(std::make_unique<FakePanels>());
     delegate.endOnTerminationSignals();
     VLDocument *edited = delegate.openDocument(folder + QStringLiteral("/Edited.vpj"));
     ASSERT_TRUE(edited);
@@ -54,8 +73,34 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
     VLDocument *untitled = delegate.newDocument();
     ASSERT_TRUE(untitled);
     edit(untitled, QStringLiteral("untitled work"));
-    std::printf("ready\n");
-    std::fflush(stdout);
+    const auto ready = [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    };
+    QTimer look;
+    if (doing == QLatin1String("save")) {
+        // Started from the window: it cannot take the package's lock, and waits.
+        delegate.windowControllerForDocument(edited)->saveAction()->trigger();
+        ready();
+    } else if (doing == QLatin1String("held")) {
+        QTimer::singleShot(0, [&] {
+            ready();
+            edited->saveDocument();
+        });
+    } else if (doing == QLatin1String("alerts")) {
+        // The second shows over the first, in the first's loop; ready once both are up.
+        QTimer::singleShot(0, [&] { delegate.openDocument(folder + QStringLiteral("/Missing.vpj")); });
+        QTimer::singleShot(50, [&] { delegate.openDocument(folder + QStringLiteral("/Also missing.vpj")); });
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (visibleMessageBoxes().size() == 2) {
+                look.stop();
+                ready();
+            }
+        });
+        look.start(20);
+    } else {
+        ready();
+    }
     QCoreApplication::exec();
     ADD_FAILURE() << "the event loop ended without the signal ending the process";
 }
@@ -70,28 +115,60 @@ protected:
         EXPECT_TRUE(document->saveToURL(packagePath));
         return packagePath;
     }
+
+    // The plan's file as it lies in the package, read without opening the package.
+    static QByteArray planBytes(const QString &packagePath)
+    {
+        QFile file(QDir(packagePath).filePath(VLDocumentPackage::projectEntryName()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
 };
 
 // A logout or shutdown (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C (SIGINT) ends the program with
-// nothing asked; the lock files beside its packages go, and the next start offers back the work that
-// was not saved, as after a crash, with the packages as last saved.
+// nothing asked, whatever it is doing: a save that cannot end (another process holds its package's
+// lock) and alerts nobody answers hold nothing up. The lock files beside its packages go, and the next
+// start offers back the work that was not saved, as kept when the program was ended, with the packages
+// as last saved. A recovery folder removed while it ran is made again for those copies; where none can
+// be made, the program still ends, with nothing told. Even with its event loop held, where the signal
+// cannot be taken up, it ends.
 TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndNoLocks)
 {
+    enum class RecoveryFolder { Kept, Removed, Blocked };
     const struct
     {
         const char *name;
         int signal;
-    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}};
+        const char *doing;
+        RecoveryFolder recoveryFolder;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, "", RecoveryFolder::Kept},
+        {"SIGHUP", SIGHUP, "", RecoveryFolder::Kept},
+        {"SIGINT", SIGINT, "", RecoveryFolder::Kept},
+        {"SIGTERM during a save held by another process", SIGTERM, "save", RecoveryFolder::Kept},
+        {"SIGTERM under two alerts", SIGTERM, "alerts", RecoveryFolder::Kept},
+        {"SIGTERM after the recovery folder was removed", SIGTERM, "", RecoveryFolder::Removed},
+        {"SIGTERM under alerts, where no recovery folder can be made", SIGTERM, "alerts", RecoveryFolder::Blocked},
+        {"SIGTERM while the loop is held waiting for a save", SIGTERM, "held", RecoveryFolder::Kept},
+    };
+    int round = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString folder = path(QString::fromLatin1(c.name));
+        const QString folder = path(QStringLiteral("run%1").arg(++round));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString edited = savedPackage(folder + QStringLiteral("/Edited.vpj"), QStringLiteral("as saved"));
         const QString kept = savedPackage(folder + QStringLiteral("/Kept.vpj"), QStringLiteral("kept"));
+        const QByteArray editedPlan = planBytes(edited);
+        // Shared, as a reader of the package holds it: the child opens the package, and its save waits.
+        FolderLock heldElsewhere;
+        const QLatin1String doing(c.doing);
+        if (doing == QLatin1String("save") || doing == QLatin1String("held")) {
+            ASSERT_TRUE(heldElsewhere.lock(edited, false, true));
+        }
 
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kTerminationChild), folder);
+        environment.insert(QString::fromLatin1(kTerminationDoing), QString::fromLatin1(c.doing));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -107,23 +184,53 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         for (const QString &package : {edited, kept})
             ASSERT_TRUE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
 
+        const QString recoveryFolder = folder + QStringLiteral("/Recovery");
+        if (c.recoveryFolder != RecoveryFolder::Kept) {
+            ASSERT_TRUE(QDir(recoveryFolder).removeRecursively());
+        }
+        // A file where the folder should be: no user, root included, can make the folder there.
+        if (c.recoveryFolder == RecoveryFolder::Blocked) {
+            QFile blocking(recoveryFolder);
+            ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+        }
+
         ASSERT_EQ(::kill(pid_t(child.processId()), c.signal), 0);
-        ASSERT_TRUE(child.waitForFinished(60000)) << "still running after the signal";
+        // A bound only for a program that hangs: it ends in a few seconds.
+        ASSERT_TRUE(child.waitForFinished(20000)) << "still running 20 s after the signal";
         seen += child.readAll();
+        heldElsewhere.release();
         // Ended by the signal itself, as whoever sent it expects.
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << seen.toStdString();
+        EXPECT_EQ(planBytes(edited), editedPlan);
+        // A loop that never took the signal up wrote nothing: it only ended.
+        if (doing == QLatin1String("held"))
+            continue;
         for (const QString &package : {edited, kept})
             EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package))) << package.toStdString();
-        EXPECT_EQ(notesOnDisk(edited), "as saved");
+        if (c.recoveryFolder == RecoveryFolder::Blocked)
+            continue;
 
+        // The next start, with the dialogs a person sees: the offer is answered Recover.
         auto next = std::make_unique<AppDelegate>();
         next->setQuitsWhenLastWindowCloses(false);
-        next->setRecoveryFolder(folder + QStringLiteral("/Recovery"));
-        auto fake = std::make_unique<FakePanels>();
-        FakePanels *answers = fake.get();
-        next->setPanels(std::move(fake));
+        next->setRecoveryFolder(recoveryFolder);
+        QStringList offered;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QMessageBox *box : visibleMessageBoxes()) {
+                offered << box->text() << box->informativeText();
+                for (QAbstractButton *button : box->buttons()) {
+                    if (button->text() == QLatin1String("Recover"))
+                        button->click();
+                }
+            }
+        });
+        answer.start(20);
         next->applicationDidFinishLaunching({});
-        EXPECT_EQ(answers->recoveryOffers, QList<int>{2});
+        answer.stop();
+        ASSERT_EQ(offered.size(), 2) << offered.join(' ').toStdString();
+        EXPECT_EQ(offered[0], "Velmora was ended while documents had unsaved changes, and kept them as it ended.");
+        EXPECT_TRUE(offered[1].startsWith("2 documents can be recovered.")) << offered[1].toStdString();
         QStringList recovered;
         for (MainWindowController *window : next->windowControllers()) {
             VLDocument *document = window->document();
