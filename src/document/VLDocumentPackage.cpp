@@ -748,9 +748,9 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         }
     }
 
-    // What this save is and what it replaces, for the copies stopped saves leave to be told apart by;
-    // not through `writer`, which writes and counts the document's entries. A package packed into an
-    // archive takes no name, and the archive holds the document's entries alone.
+    // What this save is and what it replaces, for the copies stopped saves leave to be told apart by.
+    // Written after every entry, so that a copy holding it was written whole; not through `writer`,
+    // which writes and counts the document's entries. A package packed into an archive takes no name.
     if (kind != PackageWriteKind::Archive) {
         struct Uncounted : PackageFileWriter
         {
