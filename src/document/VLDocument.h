@@ -159,9 +159,8 @@ public:
     // when the template cannot be read.
     static std::unique_ptr<VLDocument> initWithURL(const QString &templatePath, bool isTemplate,
                                                    QString *error = nullptr);
-    // Puts back, before the package at packagePath is opened, a whole copy that stopped saves left
-    // beside it where the package is missing or does not open (see VLDocumentPackage); a copy counts
-    // as whole only where its entries decode.
+    // Settles, before the package at packagePath is opened, the copies that stopped saves left beside
+    // it (see VLDocumentPackage::restoreInterruptedSave).
     static VLDocumentPackage::StoppedSaves restoreInterruptedSave(const QString &packagePath);
     // Opens the package on disk into this document; false with a message for the alert. The read
     // reports to `progress` up to the stage it ends with (from kBuiltStep on, the caller's); stopped

@@ -114,15 +114,6 @@ bool readDocumentPackage(const QString &packagePath, VLDocumentPackage *package,
     return true;
 }
 
-// Whether a package read from disk opens: its settings and its plan decode.
-bool packageDecodes(const VLDocumentPackage &package, QString *why)
-{
-    const QString settingsName = VLDocumentPackage::settingsEntryName();
-    if (package.contains(settingsName) && !PackageRecords::settingsDataIsReadable(package.data(settingsName), why))
-        return false;
-    return PackageRecords::projectRecordFromData(package.data(VLDocumentPackage::projectEntryName()), why) != nullptr;
-}
-
 Date todayAtSeconds(Date now, double seconds)
 {
     if (seconds >= 86400.0)
@@ -187,7 +178,7 @@ std::unique_ptr<VLDocument> VLDocument::initWithURL(const QString &templatePath,
 
 VLDocumentPackage::StoppedSaves VLDocument::restoreInterruptedSave(const QString &packagePath)
 {
-    return VLDocumentPackage::restoreInterruptedSave(packagePath, packageDecodes);
+    return VLDocumentPackage::restoreInterruptedSave(packagePath);
 }
 
 bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress)

@@ -1,6 +1,7 @@
 #include "document/VLDocumentPackage.h"
 
 #include "document/FolderLock.h"
+#include "document/HiddenCopyRule.h"
 
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -269,11 +271,40 @@ bool linkUnchanged(const PackageEntry &entry, const QString &path)
     return ::link(origin.path.constData(), QFile::encodeName(path).constData()) == 0;
 }
 
+// The system's reason for a failed call.
+QString reasonText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A read of the files below a folder that fails as the test asked (see failReadsForTesting).
+struct ReadFault
+{
+    std::mutex mutex;
+    QString folder;
+    int code = 0;
+};
+
+ReadFault &readFault()
+{
+    static ReadFault fault;
+    return fault;
+}
+
+int readFaultFor(const QString &path)
+{
+    ReadFault &fault = readFault();
+    std::lock_guard<std::mutex> guard(fault.mutex);
+    return fault.code && path.startsWith(fault.folder + QLatin1Char('/')) ? fault.code : 0;
+}
+
 bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
 {
     const QFileInfo info(packagePath);
     bool listed = false;
-    const QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
+    QStringList files = ZipArchive::regularFilesBelow(packagePath, &listed);
+    // What the save recorded is no entry of the document.
+    files.removeOne(HiddenCopyRule::recordFileName());
     if (!listed)
         return fail(error, localized("The document “%1” could not be read (%2).").arg(info.fileName(), listingFailure(packagePath)));
     const QDir root(packagePath);
@@ -313,6 +344,8 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
     total = 0;
     for (const QString &relative : files) {
         QFile file(root.filePath(relative));
+        if (const int code = readFaultFor(file.fileName()))
+            return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, reasonText(code)));
         if (!file.open(QIODevice::ReadOnly))
             return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
         // Told by its size before a byte is read.
@@ -337,12 +370,6 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
         entries->insert(relative, entry);
     }
     return true;
-}
-
-// The system's reason for a failed call.
-QString reasonText(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // The words of a failed write, for what the package is written for.
@@ -494,8 +521,14 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     const auto notFound = [&] {
         return fail(error, localized("The document “%1” could not be found.").arg(info.fileName()));
     };
-    if (info.isSymLink())
-        return notFound();
+    // A link (never followed) or a file under the name is told as what it is.
+    struct stat there {};
+    if (::lstat(QFile::encodeName(packagePath).constData(), &there) == 0 && !S_ISDIR(there.st_mode)) {
+        const QString what = S_ISLNK(there.st_mode) ? localized("a symbolic link, which is not followed")
+                                                    : FileKind::described(FileKind::ofMode(there.st_mode));
+        return fail(error, localized("The document “%1” was not opened: it is %2, not a document package.")
+                               .arg(info.fileName(), what));
+    }
     // A save elsewhere may swap a new package in while this one is read. Every save swaps while holding
     // the package folder's lock, so a shared hold keeps the folder in place for the whole read; where
     // the lock cannot be had, read again until the folder stayed the same from start to end.
@@ -533,6 +566,19 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
     return fail(error, reason.isEmpty() ? localized("The document “%1” could not be read: it kept being replaced "
                                                     "while it was read.").arg(info.fileName())
                                         : reason);
+}
+
+bool VLDocumentPackage::readCopyFolder(const QString &path, VLDocumentPackage *package, QString *error)
+{
+    return readPackageOnce(path, &package->m_entries, error);
+}
+
+void VLDocumentPackage::failReadsForTesting(const QString &folder, int code)
+{
+    ReadFault &fault = readFault();
+    std::lock_guard<std::mutex> guard(fault.mutex);
+    fault.folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    fault.code = code;
 }
 
 void VLDocumentPackage::takeOriginsOf(const EntryMap &written)
@@ -659,7 +705,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
                                    .arg(target.fileName()));
         unlockReplaced = hold.readOnly;
     }
-    removeLeftoversOfEarlierSaves(packagePath);
+    HiddenCopyRule::removeLeftTrash(packagePath);
     QDir dir;
     QString saving;
     FolderLock savingLock;
@@ -702,6 +748,22 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         }
     }
 
+    // What this save is and what it replaces, for the copies stopped saves leave to be told apart by.
+    // Written after every entry, so that a copy holding it was written whole; not through `writer`,
+    // which writes and counts the document's entries. A package packed into an archive takes no name.
+    if (kind != PackageWriteKind::Archive) {
+        struct Uncounted : PackageFileWriter
+        {
+            void pieceWritten(const QString &, qint64) override {}
+        } recordWriter;
+        QString reason;
+        if (!recordWriter.writeFile(root.filePath(HiddenCopyRule::recordFileName()),
+                                           HiddenCopyRule::newRecordReplacing(target.absoluteFilePath()), &reason)) {
+            QDir(saving).removeRecursively();
+            return fail(error, entryNotWritten(HiddenCopyRule::recordFileName(), reason));
+        }
+    }
+
     // Every file and folder reaches the disk before the new package takes the name: a power cut after
     // the swap must not leave empty files behind it. The files in one flush, then each folder.
     if (!DiskSync::syncFiles(saving)) {
@@ -736,10 +798,11 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             writtenEntries.insert(it.key(), entry);
         }
     }
-    // Told only once the package bears its name.
+    // Told only once the package bears its name; what stopped saves left beside it is settled against it.
     const auto published = [&] {
         if (written)
             *written = std::move(writtenEntries);
+        removeLeftoversOfEarlierSaves(packagePath);
         return true;
     };
 
@@ -860,29 +923,149 @@ QString VLDocumentPackage::absentEntryReason(const QString &packagePath, const Q
     return localized("The document “%1” was not opened: its entry “%2” is missing.").arg(name, entry);
 }
 
-void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath)
+namespace {
+
+// A copy a stopped save left beside the package, held while it is judged, moved or removed: no tidy
+// elsewhere takes it meanwhile.
+struct StoppedCopy
 {
-    const QFileInfo target(packagePath);
-    if (target.fileName().isEmpty())
-        return;
+    enum class Fate { Kept, PutBack, Removed };
+    QString path;
+    bool saving = false;
+    bool paired = false; // a new package whose old one was renamed away: newer than any other
+    double seconds = -1e300;
+    std::unique_ptr<FolderLock> lock;
+    HiddenCopyRule::Seen seen;
+    Fate fate = Fate::Kept;
+    int notRemoved = 0; // why it stayed where it was to go
+};
+
+// The copies beside the package that no save holds, newest first; `held` tells whether a save under
+// way holds one.
+std::vector<StoppedCopy> stoppedCopies(const QFileInfo &target, bool *held)
+{
+    std::vector<StoppedCopy> copies;
     const QRegularExpression leftover = leftoverPattern(target);
-    // A "previous" folder is the only copy when a save stopped between its two renames.
-    const bool packageIsThere = target.isDir() && !target.isSymLink();
     const QDir folder(target.absolutePath());
     for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
         const QRegularExpressionMatch match = leftover.match(sibling.fileName());
         if (!match.hasMatch() || sibling.isSymLink())
             continue;
-        // While the package is not there, any of them may be the one to put back.
-        if (!packageIsThere)
+        StoppedCopy copy;
+        copy.path = sibling.absoluteFilePath();
+        copy.saving = match.captured(1) == QLatin1String("saving");
+        copy.paired = copy.saving && QFileInfo(previousPathFor(copy.path)).isDir();
+        copy.lock = std::make_unique<FolderLock>();
+        if (!copy.lock->lock(copy.path, false)) {
+            *held = true;
             continue;
-        // A save under way holds its folder's lock; this one is kept while it is removed.
-        FolderLock lock;
-        if (!lock.lock(sibling.absoluteFilePath(), false))
-            continue;
-        std::error_code code;
-        std::filesystem::remove_all(QFile::encodeName(sibling.absoluteFilePath()).toStdString(), code);
+        }
+        if (const OptionalDate date = VLDocumentPackage::modificationDateOnDisk(copy.path))
+            copy.seconds = date->timeIntervalSinceReferenceDate();
+        copies.push_back(std::move(copy));
     }
+    std::stable_sort(copies.begin(), copies.end(), [](const StoppedCopy &a, const StoppedCopy &b) {
+        if (a.paired != b.paired)
+            return a.paired;
+        if (a.seconds != b.seconds)
+            return a.seconds > b.seconds;
+        return a.saving && !b.saving;
+    });
+    return copies;
+}
+
+// Looks at each copy as far as the rule needs beside `named` (null for nothing whole under the name).
+void judge(std::vector<StoppedCopy> &copies, const HiddenCopyRule::Seen *named)
+{
+    for (StoppedCopy &copy : copies) {
+        copy.seen = HiddenCopyRule::recordedAt(copy.path);
+        if (HiddenCopyRule::needsReading(copy.seen, named))
+            copy.seen = HiddenCopyRule::readAt(copy.path);
+    }
+}
+
+// Sends off the copies the rule lets go beside `named`, what bears the package's name now.
+void removeWhatMayGo(std::vector<StoppedCopy> &copies, const HiddenCopyRule::Seen *named, const QString &packagePath)
+{
+    for (StoppedCopy &copy : copies) {
+        if (copy.fate != StoppedCopy::Fate::Kept || !HiddenCopyRule::mayRemove(copy.seen, named))
+            continue;
+        copy.notRemoved = HiddenCopyRule::removeInBackground(copy.path, packagePath, std::move(copy.lock));
+        if (!copy.notRemoved)
+            copy.fate = StoppedCopy::Fate::Removed;
+    }
+}
+
+// What lies beside the name and what became of it, one line a copy; `named` is what bears the name.
+QString copiesTold(const std::vector<StoppedCopy> &copies, const HiddenCopyRule::Seen *named)
+{
+    using HiddenCopyRule::Content;
+    using HiddenCopyRule::Order;
+    QStringList lines;
+    for (const StoppedCopy &copy : copies) {
+        const QString sibling = QFileInfo(copy.path).fileName();
+        QString kind = copy.saving ? localized("“%1”, the copy a stopped save was writing").arg(sibling)
+                                   : localized("“%1”, the document as it was before a stopped save").arg(sibling);
+        // In a shared folder it may be another user's save that stopped.
+        struct stat owner {};
+        if (::lstat(QFile::encodeName(copy.path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
+            kind += localized(" (it belongs to %1)").arg(userName(owner.st_uid));
+        const Order standing = named ? HiddenCopyRule::order(copy.seen, *named) : Order::Unknown;
+        QString line;
+        if (copy.fate == StoppedCopy::Fate::PutBack)
+            line = localized("• %1: whole, put back under the name.").arg(kind);
+        else if (copy.seen.content == Content::Broken)
+            line = (copy.fate == StoppedCopy::Fate::Removed ? localized("• %1: unreadable, removed. %2")
+                                                            : localized("• %1: unreadable, kept. %2"))
+                       .arg(kind, copy.seen.why);
+        else if (copy.seen.content == Content::Refused)
+            line = localized("• %1: could not be read, kept. %2").arg(kind, copy.seen.why);
+        else if (copy.fate == StoppedCopy::Fate::Removed)
+            line = standing == Order::Same ? localized("• %1: the same as the document under the name, removed.").arg(kind)
+                                           : localized("• %1: older than the document under the name, removed.").arg(kind);
+        else if (standing == Order::Newer)
+            line = localized("• %1: whole and newer than the document under the name, kept.").arg(kind);
+        else if (named && standing == Order::Unknown)
+            line = localized("• %1: whole, kept: nothing tells that it is older than the document under the name.")
+                       .arg(kind);
+        else
+            line = localized("• %1: whole, kept.").arg(kind);
+        if (copy.notRemoved)
+            line += QLatin1Char(' ') + localized("It could not be taken away (%1).").arg(reasonText(copy.notRemoved));
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A visible name beside the package that nothing has yet: "NAME (unreadable).vpj", "NAME (older 2).vpj".
+QString freeNameBeside(const QFileInfo &target, const char *plain, const char *numbered, int attempt)
+{
+    const QString base = target.completeBaseName();
+    const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    return QDir(target.absolutePath())
+        .filePath(attempt == 1 ? localized(plain).arg(base, suffix) : localized(numbered).arg(base, suffix).arg(attempt));
+}
+
+} // namespace
+
+void VLDocumentPackage::removeLeftoversOfEarlierSaves(const QString &packagePath)
+{
+    const QFileInfo target(packagePath);
+    if (target.fileName().isEmpty())
+        return;
+    HiddenCopyRule::removeLeftTrash(packagePath);
+    // While the package is not there, any of them may be the one to put back.
+    if (!target.isDir() || target.isSymLink())
+        return;
+    bool held = false;
+    std::vector<StoppedCopy> copies = stoppedCopies(target, &held);
+    if (copies.empty())
+        return;
+    // The package under the name is one a save just made whole.
+    HiddenCopyRule::Seen named = HiddenCopyRule::recordedAt(target.absoluteFilePath());
+    named.content = HiddenCopyRule::Content::Whole;
+    judge(copies, &named);
+    removeWhatMayGo(copies, &named, target.absoluteFilePath());
 }
 
 bool VLDocumentPackage::hasCopiesOfStoppedSaves(const QString &packagePath)
@@ -900,138 +1083,82 @@ bool VLDocumentPackage::hasCopiesOfStoppedSaves(const QString &packagePath)
 }
 
 VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const QString &packagePath,
-                                                                         const WholeCheck &check)
+                                                                         PackageFileWriter *files)
 {
+    using HiddenCopyRule::Content;
     StoppedSaves result;
     const QFileInfo target(packagePath);
     if (target.fileName().isEmpty())
         return result;
+    HiddenCopyRule::removeLeftTrash(packagePath);
     const QString name = target.fileName();
     const QString packageAt = target.absoluteFilePath();
+    const QString folder = QDir::toNativeSeparators(target.absolutePath());
     struct stat there {};
     const bool named = ::lstat(QFile::encodeName(packageAt).constData(), &there) == 0;
-    // A file or a link under the name is not a package of ours to settle.
-    if (named && !S_ISDIR(there.st_mode))
+    bool held = false;
+    std::vector<StoppedCopy> copies = stoppedCopies(target, &held);
+    if (copies.empty() || (!named && held))
         return result;
-
-    struct Copy
-    {
-        QString path;
-        bool saving = false;
-        bool paired = false; // a new package whose old one was renamed away: newer than any other
-        double seconds = -1e300;
-        std::unique_ptr<FolderLock> lock;
-        QString why; // why it does not read whole; empty while unread or whole
-    };
-    std::vector<Copy> copies;
-    bool saveUnderWay = false;
-    const QRegularExpression leftover = leftoverPattern(target);
-    const QDir folder(target.absolutePath());
-    for (const QFileInfo &sibling : folder.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
-        const QRegularExpressionMatch match = leftover.match(sibling.fileName());
-        if (!match.hasMatch() || sibling.isSymLink())
-            continue;
-        Copy copy;
-        copy.path = sibling.absoluteFilePath();
-        copy.saving = match.captured(1) == QLatin1String("saving");
-        copy.paired = copy.saving && QFileInfo(previousPathFor(copy.path)).isDir();
-        // Held while it is looked at, renamed or removed: no tidy-up elsewhere takes it meanwhile. A
-        // save under way holds it already.
-        copy.lock = std::make_unique<FolderLock>();
-        if (!copy.lock->lock(copy.path, false)) {
-            saveUnderWay = true;
-            continue;
-        }
-        if (const OptionalDate date = modificationDateOnDisk(copy.path))
-            copy.seconds = date->timeIntervalSinceReferenceDate();
-        copies.push_back(std::move(copy));
-    }
-    if (copies.empty() || (!named && saveUnderWay))
-        return result;
-
-    const auto readsWhole = [&check](const QString &path, QString *why) {
-        VLDocumentPackage package;
-        if (!readPackageOnce(path, &package.m_entries, why))
-            return false;
-        if (!package.contains(projectEntryName())) {
-            *why = absentEntryReason(path, projectEntryName());
-            return false;
-        }
-        return !check || check(package, why);
-    };
-    const auto removeCopies = [&copies](const QString &kept) {
-        for (const Copy &copy : copies) {
-            if (copy.path == kept)
-                continue;
-            std::error_code code;
-            std::filesystem::remove_all(QFile::encodeName(copy.path).toStdString(), code);
-        }
-    };
-    QString packageWhy;
-    if (named && readsWhole(packageAt, &packageWhy)) {
-        removeCopies({});
+    // A file or a link under the name is no package of ours to settle: the copies stay, and what is there
+    // is told as what it is.
+    if (named && !S_ISDIR(there.st_mode)) {
+        const QString what = S_ISLNK(there.st_mode) ? localized("a symbolic link") : FileKind::described(FileKind::ofMode(there.st_mode));
+        judge(copies, nullptr);
+        result.told = localized("“%1” is %2, not a document package. Copies that stopped saves of it left lie beside "
+                                "it in “%3”:\n%4\nThey were kept as they are.")
+                          .arg(name, what, folder, copiesTold(copies, nullptr));
         return result;
     }
 
-    std::stable_sort(copies.begin(), copies.end(), [](const Copy &a, const Copy &b) {
-        if (a.paired != b.paired)
-            return a.paired;
-        if (a.seconds != b.seconds)
-            return a.seconds > b.seconds;
-        return a.saving && !b.saving;
-    });
-    const Copy *chosen = nullptr;
-    for (Copy &copy : copies) {
-        if (readsWhole(copy.path, &copy.why)) {
+    HiddenCopyRule::Seen nameSeen;
+    if (named)
+        nameSeen = HiddenCopyRule::readAt(packageAt);
+    const HiddenCopyRule::Seen *whole = named && nameSeen.content == Content::Whole ? &nameSeen : nullptr;
+    judge(copies, whole);
+    // What is put back: a whole copy newer than a whole package under the name, or else the newest whole
+    // one, unless another whole one is recorded newer still.
+    StoppedCopy *chosen = nullptr;
+    for (StoppedCopy &copy : copies) {
+        if (copy.seen.content != Content::Whole
+            || (whole && HiddenCopyRule::order(copy.seen, nameSeen) != HiddenCopyRule::Order::Newer))
+            continue;
+        if (!chosen || HiddenCopyRule::order(copy.seen, chosen->seen) == HiddenCopyRule::Order::Newer)
             chosen = &copy;
-            break;
-        }
     }
-
-    // What lies beside the name, one line a copy.
-    const auto found = [&] {
-        QStringList lines;
-        for (const Copy &copy : copies) {
-            const QString sibling = QFileInfo(copy.path).fileName();
-            QString kind = copy.saving ? localized("“%1”, the copy a stopped save was writing").arg(sibling)
-                                       : localized("“%1”, the document as it was before a stopped save").arg(sibling);
-            // In a shared folder it may be another user's save that stopped.
-            struct stat owner {};
-            if (::lstat(QFile::encodeName(copy.path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
-                kind += localized(" (it belongs to %1)").arg(userName(owner.st_uid));
-            if (&copy == chosen)
-                lines.append(localized("• %1: whole.").arg(kind));
-            else if (!copy.why.isEmpty())
-                lines.append(localized("• %1: unreadable. %2").arg(kind, copy.why));
-            else
-                lines.append(localized("• %1: older than the whole one.").arg(kind));
-        }
-        return lines.join(QLatin1Char('\n'));
-    };
-    const QString lead = named
-        ? localized("“%1” could not be read. %2").arg(name, packageWhy)
-        : localized("Nothing is left under the name “%1”: a save of it was stopped part-way.").arg(name);
+    const QString lead = !named ? localized("Nothing is left under the name “%1”: a save of it was stopped part-way.").arg(name)
+        : whole                 ? localized("A save of “%1” was stopped before what it wrote took the name.").arg(name)
+                                : localized("“%1” could not be read. %2").arg(name, nameSeen.why);
 
     if (!chosen) {
+        removeWhatMayGo(copies, whole, packageAt);
+        const bool kept = std::any_of(copies.begin(), copies.end(),
+                                      [](const StoppedCopy &copy) { return copy.fate == StoppedCopy::Fate::Kept; });
+        if (whole && !kept)
+            return result;
         // Nothing whole to put back: everything stays as it is for someone to look at.
-        result.told = localized("%1\nCopies that stopped saves left lie beside it in “%2”, none of them whole:\n%3\n"
-                                "They were kept as they are.")
-                          .arg(lead, QDir::toNativeSeparators(target.absolutePath()), found());
+        result.told = whole ? localized("Copies that stopped saves of “%1” left lie beside it in “%2”:\n%3\nThe "
+                                        "document under the name opens as it is; what was kept stays hidden beside it.")
+                                  .arg(name, folder, copiesTold(copies, whole))
+                            : localized("%1\nCopies that stopped saves left lie beside it in “%2”, none of them "
+                                        "whole:\n%3\nThey were kept as they are.")
+                                  .arg(lead, folder, copiesTold(copies, nullptr));
         return result;
     }
 
-    PackageFileWriter files;
-    const auto move = [&files](const QString &from, const QString &to) {
-        return files.renameFolder(from, to, PackageFileWriter::Rename::NoReplace)
-            || (errno == EINVAL && files.renameFolder(from, to, PackageFileWriter::Rename::Plain));
+    PackageFileWriter defaultFiles;
+    PackageFileWriter *out = files ? files : &defaultFiles;
+    const auto move = [out](const QString &from, const QString &to) {
+        return out->renameFolder(from, to, PackageFileWriter::Rename::NoReplace)
+            || (errno == EINVAL && out->renameFolder(from, to, PackageFileWriter::Rename::Plain));
     };
+    const QString chosenName = QFileInfo(chosen->path).fileName();
+    // Nothing was moved: the text says so, and what the person can do.
     const auto notPutBack = [&](int code) {
-        struct stat owner {};
-        const QString sibling = QFileInfo(chosen->path).fileName();
         QString text = localized("%1\nCopies that stopped saves left lie beside it in “%2”:\n%3\n“%4” could not be put "
                                  "back under the name (%5); nothing was changed.")
-                           .arg(lead, QDir::toNativeSeparators(target.absolutePath()), found(), sibling,
-                                QString::fromLocal8Bit(std::strerror(code)));
+                           .arg(lead, folder, copiesTold(copies, whole), chosenName, reasonText(code));
+        struct stat owner {};
         if (::lstat(QFile::encodeName(chosen->path).constData(), &owner) == 0 && owner.st_uid != ::geteuid())
             return text + QLatin1Char(' ')
                 + localized("It belongs to %1, whose save left it: they can put it back, or you can copy it to another "
@@ -1043,14 +1170,12 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
                   .arg(name);
     };
 
-    // An unreadable package that had the name is never removed: it is kept under a visible name.
+    // The package that had the name is never removed: it is kept under a visible name.
     QString aside;
     if (named) {
-        const QString base = target.completeBaseName();
-        const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
-        for (int n = 1; n < 100 && aside.isEmpty(); ++n) {
-            const QString candidate = folder.filePath(
-                n == 1 ? localized("%1 (unreadable)%2").arg(base, suffix) : localized("%1 (unreadable %3)%2").arg(base, suffix).arg(n));
+        for (int attempt = 1; attempt < 100 && aside.isEmpty(); ++attempt) {
+            const QString candidate = whole ? freeNameBeside(target, "%1 (older)%2", "%1 (older %3)%2", attempt)
+                                            : freeNameBeside(target, "%1 (unreadable)%2", "%1 (unreadable %3)%2", attempt);
             struct stat taken {};
             if (::lstat(QFile::encodeName(candidate).constData(), &taken) == 0)
                 continue;
@@ -1069,26 +1194,33 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
     }
     if (!move(chosen->path, packageAt)) {
         const int code = errno;
-        if (!aside.isEmpty())
-            move(aside, packageAt);
-        result.told = notPutBack(code);
+        if (aside.isEmpty() || move(aside, packageAt)) {
+            result.told = notPutBack(code);
+            return result;
+        }
+        // Nothing bears the name now: what was moved is told with where it lies.
+        const int backCode = errno;
+        result.told = localized("%1\nCopies that stopped saves left lie beside it in “%2”:\n%3\n“%4” could not be put "
+                                "back under the name (%5). The package that had the name was moved to “%6” and could "
+                                "not go back (%7), so nothing is under the name “%8” now; “%4” and “%6” are kept as "
+                                "they are.")
+                          .arg(lead, folder, copiesTold(copies, whole), chosenName, reasonText(code),
+                               QFileInfo(aside).fileName(), reasonText(backCode), name);
         return result;
     }
-    files.flushToDisk(target.absolutePath(), nullptr);
-    // The copy put back read whole: the rest of the stopped saves goes.
-    removeCopies(chosen->path);
+    out->flushToDisk(target.absolutePath(), nullptr);
+    chosen->fate = StoppedCopy::Fate::PutBack;
+    removeWhatMayGo(copies, &chosen->seen, packageAt);
     result.putBack = true;
 
-    QStringList text{lead, localized("Copies that stopped saves left lay beside it:"), found()};
-    if (chosen->saving)
-        text.append(localized("The document was put back as that save wrote it."));
-    else
-        text.append(localized("The document was put back as it was before that save; what that save was writing is "
-                              "not in it."));
+    QStringList text{lead, localized("Copies that stopped saves left lay beside it in “%1”:").arg(folder),
+                     copiesTold(copies, &chosen->seen)};
+    text.append(chosen->saving ? localized("The document was put back as that save wrote it.")
+                               : localized("The document was put back as it was before that save."));
     if (!aside.isEmpty())
-        text.append(localized("The unreadable package that had the name was kept as “%1”.").arg(QFileInfo(aside).fileName()));
-    if (copies.size() > 1)
-        text.append(localized("The other copies were removed."));
+        text.append((whole ? localized("The package that had the name, older than the one put back, was kept as “%1”.")
+                           : localized("The unreadable package that had the name was kept as “%1”."))
+                        .arg(QFileInfo(aside).fileName()));
     result.told = text.join(QLatin1Char('\n'));
     return result;
 }
@@ -1133,6 +1265,9 @@ OptionalDate VLDocumentPackage::modificationDateOnDisk(const QString &packagePat
     OptionalDate newest;
     const QDir root(packagePath);
     for (const QString &relative : files) {
+        // Written at the save's moment, not an entry's: the package's date is its entries'.
+        if (relative == HiddenCopyRule::recordFileName())
+            continue;
         const QDateTime modified = QFileInfo(root.filePath(relative)).lastModified();
         if (!modified.isValid())
             continue;

@@ -115,6 +115,12 @@ public:
     // maxTotalBytes or are more than maxEntries.
     static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
 
+    // One read of a folder that no save swaps meanwhile (a copy beside the package, held by its lock):
+    // false with the reason when a file of it cannot be read or it holds more than a package may.
+    static bool readCopyFolder(const QString &path, VLDocumentPackage *package, QString *error = nullptr);
+    // Makes the reads of files below `folder` fail with `code` (0 for none), as a failing medium does.
+    static void failReadsForTesting(const QString &folder, int code);
+
     // Why the package at packagePath has no entry `entry` to read: there is none, or what bears its
     // name is not a regular file (a folder, a link, a pipe or a device).
     static QString absentEntryReason(const QString &packagePath, const QString &entry);
@@ -143,15 +149,12 @@ public:
     // so that a recovery copy links it. The others keep theirs.
     void takeOriginsOf(const EntryMap &written);
 
-    // Removes what saves of this package left beside it when they were stopped part-way: the hidden
-    // ".NAME.saving-…" folders, and ".NAME.previous-…" ones while the package itself is there. A
-    // folder whose save is still running (in this or another process) holds a lock and stays; while the
-    // package is not there, all of them stay, for restoreInterruptedSave to put one back.
+    // After a save of the package under the name: removes, away from the calling thread, the copies
+    // that saves stopped part-way left beside it (".NAME.saving-…", ".NAME.previous-…") where
+    // HiddenCopyRule lets them go (broken, or nothing newer than the package), and what removals
+    // stopped part-way left. A folder whose save is still running (in this or another process) holds a
+    // lock and stays; while the package is not there, all of them stay, for restoreInterruptedSave.
     static void removeLeftoversOfEarlierSaves(const QString &packagePath);
-
-    // Whether a package read from disk holds a document that opens: false with the reason when one of
-    // its entries does not decode. Without one, a package is whole when its project entry is there.
-    using WholeCheck = std::function<bool(const VLDocumentPackage &package, QString *why)>;
 
     // What putting back after stopped saves did.
     struct StoppedSaves
@@ -163,13 +166,15 @@ public:
     // Where folders cannot be swapped in one step a save renames the package away and then its new
     // one in; stopped in between (or delivered out of order by a synchronised folder), it leaves the
     // old one (".NAME.previous-…") and the new one (".NAME.saving-…" of the same tag) beside the
-    // name, either of them possibly not whole. Where such copies are there and no save holds them, the
-    // package and then the copies, newest first, are read through with `check`: a whole package keeps
-    // its name and the copies go; otherwise the first whole copy is put back under the name, an
-    // unreadable package that had the name is kept under a visible one beside it, and only then are
-    // the other copies removed. Nothing is removed while nothing read whole, and the answer says what
-    // was found and done, or why nothing could be put back.
-    static StoppedSaves restoreInterruptedSave(const QString &packagePath, const WholeCheck &check = {});
+    // name, either of them possibly not whole; a save stopped before its swap leaves its new one. Where
+    // such copies are there and no save holds them, the package and the copies are judged as
+    // HiddenCopyRule says: a whole copy newer than a whole package under the name, or else the newest
+    // whole one where the package does not read whole, is put back, the package that had the name
+    // kept under a visible name beside it; then the copies the rule lets go are removed (away from the
+    // calling thread) and the others stay. The answer says what was found and what became of each,
+    // or why nothing could be put back; it is empty where every copy went beside a whole package.
+    // `files`, when given, makes the renames.
+    static StoppedSaves restoreInterruptedSave(const QString &packagePath, PackageFileWriter *files = nullptr);
     // Whether copies that saves of the package left are beside it (cheap: nothing is read).
     static bool hasCopiesOfStoppedSaves(const QString &packagePath);
 

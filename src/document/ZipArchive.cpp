@@ -1,4 +1,6 @@
 #include "document/ZipArchive.h"
+
+#include "document/HiddenCopyRule.h"
 #include "platform/DiskSync.h"
 #include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
@@ -550,6 +552,8 @@ bool filesToPack(const QString &folderPath, const ZipLimits &limits, QStringList
         return fail(error, message("The document package could not be read (%1).")
                                .arg(QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO))));
     }
+    // What a save recorded of itself is no entry of the document: an archive holds the entries alone.
+    files.removeOne(HiddenCopyRule::recordFileName());
     const QDir folder(folderPath);
 
     // What the archive's reader would refuse is not written: an archive written opens again.

@@ -22,6 +22,10 @@ namespace OwnFolderFile {
 
 namespace {
 
+// The hidden copy a write makes is named ".NAME.writing-" and a tag of this many hexadecimal digits.
+constexpr char kWritingMarker[] = ".writing-";
+constexpr int kWritingTagLength = 16;
+
 bool fail(QString *error, const QString &text)
 {
     if (error)
@@ -87,11 +91,12 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
     const mode_t permissions = status.st_mode & 07777;
 
     const QFileInfo info(path);
-    const QString stem = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1Char('.');
+    const QString stem = info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(kWritingMarker);
     QByteArray hidden;
     int descriptor = -1;
     for (int attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        hidden = QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate64(), 36));
+        hidden = QFile::encodeName(stem + QString::number(QRandomGenerator::global()->generate64(), 16)
+                                              .rightJustified(kWritingTagLength, QLatin1Char('0')));
         // O_EXCL makes a new file or nothing: never a link's target, never a file already there.
         descriptor = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0) {
@@ -158,9 +163,11 @@ bool write(const QString &path, const QByteArray &bytes, QString *error)
 void removeLeftovers(const QString &path)
 {
     const QFileInfo info(path);
-    // `write` names its copy with a dot, the name, a dot and a tag of letters and digits.
-    const QRegularExpression ours(
-        QStringLiteral("^\\.%1\\.[0-9a-z]{1,13}$").arg(QRegularExpression::escape(info.fileName())));
+    // Only the form `write` names its copy with: a name of the person's own (".bak", ".old") never has it.
+    const QRegularExpression ours(QStringLiteral("^\\.%1%2[0-9a-f]{%3}$")
+                                      .arg(QRegularExpression::escape(info.fileName()),
+                                           QRegularExpression::escape(QLatin1String(kWritingMarker)))
+                                      .arg(kWritingTagLength));
     const QStringList names =
         QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &entry : names) {

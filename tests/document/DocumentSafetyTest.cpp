@@ -795,9 +795,10 @@ TEST_F(DocumentSafetyTest, OnlyAWholeCopyIsPutBackAndNothingWholeIsRemovedForABr
          {"Plan.vpj", aside}, {"“Plan.vpj” could not be read", previousB, aside}},
         {"only a whole new copy", std::nullopt, {{savingA, "new", Copy::Whole}}, "new", {"Plan.vpj"},
          {"as that save wrote it"}},
+        // Saved apart, nothing tells the two apart but their times, which a copy resets: the older stays.
         {"the newest of two whole old copies", std::nullopt,
-         {{previousA, "older", Copy::Whole, true}, {previousB, "newer", Copy::Whole}}, "newer", {"Plan.vpj"},
-         {"The other copies were removed."}},
+         {{previousA, "older", Copy::Whole, true}, {previousB, "newer", Copy::Whole}}, "newer", {"Plan.vpj", previousA},
+         {"nothing tells that it is older"}},
         {"nothing whole anywhere", Copy::HalfRecord, {{previousB, "old", Copy::EmptyRecord}}, "",
          {"Plan.vpj", previousB}, {previousB, "kept"}},
     };
@@ -845,6 +846,7 @@ TEST_F(DocumentSafetyTest, OnlyAWholeCopyIsPutBackAndNothingWholeIsRemovedForABr
             EXPECT_FALSE(opened.readFromURL(package, &error));
             EXPECT_TRUE(error.contains(c.siblings.first().name)) << error.toStdString();
         }
+        HiddenCopyRule::waitForRemovals();
         QStringList left = QDir(place.path()).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QStringList expected = c.left;
         left.sort();
@@ -865,22 +867,381 @@ TEST_F(DocumentSafetyTest, ARecoveryCopyHiddenByAStoppedWriteIsRecovered)
         SCOPED_TRACE(newCopyWhole ? "the new copy is whole" : "the new copy is empty");
         QTemporaryDir place;
         const QString copy = place.filePath(QStringLiteral("Untitled-1.vpj"));
-        savedDocument(place.filePath(QStringLiteral("Old.vpj")), QStringLiteral("older work"));
-        ASSERT_TRUE(QDir().rename(place.filePath(QStringLiteral("Old.vpj")),
-                                  place.filePath(QStringLiteral(".Untitled-1.vpj.previous-0123456789ab"))));
-        const QString newCopy = place.filePath(QStringLiteral(".Untitled-1.vpj.saving-0123456789ab"));
-        if (newCopyWhole) {
-            savedDocument(newCopy, QStringLiteral("newer work"));
-        } else {
+        auto document = savedDocument(copy, QStringLiteral("older work"));
+        // The next copy stops between its renames: both stay hidden beside the name.
+        document->project()->setNotes(QStringLiteral("newer work"));
+        FailingRenames stopped({2, 3}, EIO);
+        document->setPackageFileWriter(&stopped);
+        EXPECT_FALSE(document->saveToURL(copy));
+        document->setPackageFileWriter(nullptr);
+        QStringList hidden = QDir(place.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        ASSERT_EQ(hidden.size(), 2) << hidden.join(' ').toStdString();
+        const QString newCopy = place.filePath(hidden.filter(QStringLiteral(".saving-")).value(0));
+        if (!newCopyWhole) {
+            ASSERT_TRUE(QDir(newCopy).removeRecursively());
             ASSERT_TRUE(QDir().mkpath(newCopy));
         }
 
         std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy);
         ASSERT_TRUE(recovered);
         EXPECT_EQ(recovered->project()->notes(), newCopyWhole ? "newer work" : "older work");
+        HiddenCopyRule::waitForRemovals();
         EXPECT_EQ(QDir(place.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("Untitled-1.vpj")});
     }
+}
+
+namespace {
+
+// Four versions of one plan, each saved over the one before ("zero" to "three"), kept as copies of
+// their folders: each knows the versions it replaced, as the saves recorded it.
+class Versions
+{
+public:
+    Versions()
+    {
+        const QString work = m_dir.filePath(QStringLiteral("Work.vpj"));
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        for (const char *notes : {"zero", "one", "two", "three"}) {
+            document->project()->setNotes(QString::fromUtf8(notes));
+            EXPECT_TRUE(document->saveToURL(work));
+            EXPECT_TRUE(copyFolder(work, m_dir.filePath(QString::fromUtf8(notes))));
+        }
+    }
+    enum class As { Whole, Broken, Unrecorded };
+    // The version placed at `at`: whole, its plan cut in half, or without the record of its save.
+    bool place(const char *notes, const QString &at, As as = As::Whole) const
+    {
+        if (!copyFolder(m_dir.filePath(QString::fromUtf8(notes)), at))
+            return false;
+        const QString record = at + QStringLiteral("/Project.vbin");
+        if (as == As::Broken)
+            return ziptest::writeFile(record, ziptest::readFile(record).left(ziptest::readFile(record).size() / 2));
+        if (as == As::Unrecorded)
+            return QFile::remove(at + QLatin1Char('/') + HiddenCopyRule::recordFileName());
+        return true;
+    }
+    // The plan of that version, as its package holds it.
+    QByteArray plan(const char *notes) const
+    {
+        return ziptest::readFile(m_dir.filePath(QString::fromUtf8(notes)) + QStringLiteral("/Project.vbin"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// What stopped saves leave beside the name goes only when it holds nothing newer than what bears the
+// name once the open is through (the same, or older by what the saves recorded) or when it is broken. A
+// copy the system would not let be read stays, named with the reason; a whole copy newer than a whole
+// package under the name is put back, that package kept under a visible name.
+TEST_F(DocumentSafetyTest, ACopyGoesOnlyWhenItHoldsNothingNewerThanWhatBearsTheName)
+{
+    const Versions versions;
+    enum class Named { WholeOlder, Broken, Absent };
+    enum class Copy { WholeNewer, ReadFails, Broken, Older };
+    const QString copyNewer = QStringLiteral(".Plan.vpj.saving-cccccccccccc");
+    const QString copyOlder = QStringLiteral(".Plan.vpj.previous-cccccccccccc");
+    const QString earlier = QStringLiteral(".Plan.vpj.previous-eeeeeeeeeeee"); // an earlier stopped save's
+    const QString older = QStringLiteral("Plan (older).vpj");
+    const QString unreadable = QStringLiteral("Plan (unreadable).vpj");
+    const QString ioError = QString::fromLocal8Bit(std::strerror(EIO));
+    struct Case
+    {
+        Named named;
+        Copy copy;
+        bool twoSaves;
+        const char *opens; // the notes the open finds; empty where nothing opens
+        QStringList left;  // besides "Plan.vpj" where something opens
+        QStringList told;  // words the answer holds; none for an answer that is empty
+    };
+    // Named "two"; the copy "three" (or "one" where older); the earlier save's copy "zero".
+    const QList<Case> cases{
+        {Named::WholeOlder, Copy::WholeNewer, false, "three", {older}, {copyNewer, "put back", older}},
+        {Named::WholeOlder, Copy::WholeNewer, true, "three", {older}, {copyNewer, earlier, "older than", older}},
+        {Named::WholeOlder, Copy::ReadFails, false, "two", {copyNewer}, {copyNewer, "could not be read, kept", ioError}},
+        {Named::WholeOlder, Copy::ReadFails, true, "two", {copyNewer}, {copyNewer, ioError, earlier, "removed"}},
+        {Named::WholeOlder, Copy::Broken, false, "two", {}, {}},
+        {Named::WholeOlder, Copy::Broken, true, "two", {}, {}},
+        {Named::WholeOlder, Copy::Older, false, "two", {}, {}},
+        {Named::WholeOlder, Copy::Older, true, "two", {}, {}},
+        {Named::Broken, Copy::WholeNewer, false, "three", {unreadable}, {copyNewer, "put back", unreadable}},
+        {Named::Broken, Copy::WholeNewer, true, "three", {unreadable}, {copyNewer, earlier, "older than", unreadable}},
+        {Named::Broken, Copy::ReadFails, false, "", {"Plan.vpj", copyNewer}, {copyNewer, ioError, "kept as they are"}},
+        {Named::Broken, Copy::ReadFails, true, "zero", {unreadable, copyNewer}, {earlier, "put back", copyNewer, ioError}},
+        {Named::Broken, Copy::Broken, false, "", {"Plan.vpj", copyNewer}, {copyNewer, "unreadable, kept"}},
+        {Named::Broken, Copy::Broken, true, "zero", {unreadable}, {earlier, "put back", copyNewer, "unreadable, removed"}},
+        {Named::Broken, Copy::Older, false, "one", {unreadable}, {copyOlder, "put back", unreadable}},
+        {Named::Broken, Copy::Older, true, "one", {unreadable}, {copyOlder, "put back", earlier, "older than"}},
+        {Named::Absent, Copy::WholeNewer, false, "three", {}, {copyNewer, "as that save wrote it"}},
+        {Named::Absent, Copy::WholeNewer, true, "three", {}, {copyNewer, earlier, "older than"}},
+        {Named::Absent, Copy::ReadFails, false, "", {copyNewer}, {copyNewer, ioError, "kept as they are"}},
+        {Named::Absent, Copy::ReadFails, true, "zero", {copyNewer}, {earlier, "put back", copyNewer, ioError}},
+        {Named::Absent, Copy::Broken, false, "", {copyNewer}, {copyNewer, "unreadable, kept"}},
+        {Named::Absent, Copy::Broken, true, "zero", {}, {earlier, "put back", copyNewer, "unreadable, removed"}},
+        {Named::Absent, Copy::Older, false, "one", {}, {copyOlder, "put back"}},
+        {Named::Absent, Copy::Older, true, "one", {}, {copyOlder, "put back", earlier, "older than"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "named " << int(c.named) << ", copy " << int(c.copy) << ", "
+                                        << (c.twoSaves ? "two stopped saves" : "one stopped save"));
+        QTemporaryDir place;
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        if (c.named != Named::Absent)
+            ASSERT_TRUE(versions.place("two", package, c.named == Named::Broken ? Versions::As::Broken : Versions::As::Whole));
+        const QString copy = place.filePath(c.copy == Copy::Older ? copyOlder : copyNewer);
+        ASSERT_TRUE(versions.place(c.copy == Copy::Older ? "one" : "three", copy,
+                                   c.copy == Copy::Broken ? Versions::As::Broken : Versions::As::Whole));
+        if (c.twoSaves)
+            ASSERT_TRUE(versions.place("zero", place.filePath(earlier)));
+        const QByteArray copied = ziptest::readFile(copy + QStringLiteral("/Project.vbin"));
+        // A failing medium: every read of the copy's files fails.
+        VLDocumentPackage::failReadsForTesting(c.copy == Copy::ReadFails ? copy : QString(), c.copy == Copy::ReadFails ? EIO : 0);
+        const auto readAgain = qScopeGuard([] { VLDocumentPackage::failReadsForTesting(QString(), 0); });
+
+        const VLDocumentPackage::StoppedSaves stopped = VLDocument::restoreInterruptedSave(package);
+        VLDocumentPackage::failReadsForTesting(QString(), 0);
+        HiddenCopyRule::waitForRemovals();
+        for (const QString &words : c.told)
+            EXPECT_TRUE(stopped.told.contains(words)) << words.toStdString() << " in: " << stopped.told.toStdString();
+        EXPECT_EQ(stopped.told.isEmpty(), c.told.isEmpty()) << stopped.told.toStdString();
+        // Looked at as it lies: an open would judge the copies again.
+        if (*c.opens) {
+            EXPECT_EQ(ziptest::readFile(package + QStringLiteral("/Project.vbin")), versions.plan(c.opens));
+        } else {
+            EXPECT_FALSE(stopped.putBack);
+        }
+        QStringList expected = c.left;
+        if (*c.opens)
+            expected.append(QStringLiteral("Plan.vpj"));
+        expected.sort();
+        EXPECT_EQ(entriesOf(place.path()), expected);
+        // What stays is as it was.
+        if (c.left.contains(QFileInfo(copy).fileName())) {
+            EXPECT_EQ(ziptest::readFile(copy + QStringLiteral("/Project.vbin")), copied);
+        }
+    }
+}
+
+// The layouts a stopped save leaves that nothing tells apart by their times, each told by what the
+// saves recorded or by the bytes.
+TEST_F(DocumentSafetyTest, StoppedSavesAreToldApartByWhatTheyRecordedNotByTheirTimes)
+{
+    const Versions versions;
+    using As = Versions::As;
+    struct Placed
+    {
+        const char *name;
+        const char *notes;
+        As as = As::Whole;
+    };
+    struct Case
+    {
+        const char *what;
+        QList<Placed> placed;
+        const char *opens;
+        QStringList left; // besides "Plan.vpj"
+    };
+    const QList<Case> cases{
+        // Killed after its new package was whole, before the swap: the edits are put back.
+        {"a whole new copy beside the package it was to replace",
+         {{"Plan.vpj", "two"}, {".Plan.vpj.saving-aaaaaaaaaaaa", "three"}}, "three", {"Plan (older).vpj"}},
+        // The newest new copy is broken; the old one of its pair is newer than the other save's new one.
+        {"two stopped saves, the newer one's new copy broken",
+         {{".Plan.vpj.previous-aaaaaaaaaaaa", "zero"}, {".Plan.vpj.saving-aaaaaaaaaaaa", "one"},
+          {".Plan.vpj.previous-bbbbbbbbbbbb", "two"}, {".Plan.vpj.saving-bbbbbbbbbbbb", "three", As::Broken}},
+         "two", {}},
+        {"an old copy newer than the package under the name",
+         {{"Plan.vpj", "two"}, {".Plan.vpj.previous-aaaaaaaaaaaa", "three"}}, "three", {"Plan (older).vpj"}},
+        // Left by a version that recorded nothing: only the same bytes tell that nothing is lost.
+        {"an unrecorded copy with the package's bytes",
+         {{"Plan.vpj", "two"}, {".Plan.vpj.previous-aaaaaaaaaaaa", "two", As::Unrecorded}}, "two", {}},
+        {"an unrecorded copy with other bytes",
+         {{"Plan.vpj", "two"}, {".Plan.vpj.previous-aaaaaaaaaaaa", "one", As::Unrecorded}}, "two",
+         {".Plan.vpj.previous-aaaaaaaaaaaa"}},
+        {"an unrecorded package under the name beside a recorded older copy",
+         {{"Plan.vpj", "two", As::Unrecorded}, {".Plan.vpj.previous-aaaaaaaaaaaa", "one"}}, "two",
+         {".Plan.vpj.previous-aaaaaaaaaaaa"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        for (const Placed &p : c.placed) {
+            const QString at = place.filePath(QString::fromUtf8(p.name));
+            ASSERT_TRUE(versions.place(p.notes, at, p.as));
+            // Their times tell the opposite of their order: the newer the version, the older its files.
+            const qint64 age = 3600 * (1 + QByteArrayList{"zero", "one", "two", "three"}.indexOf(p.notes));
+            for (const QString &file : QDir(at).entryList(QDir::Files | QDir::Hidden)) {
+                QFile entry(QDir(at).filePath(file));
+                ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
+                entry.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age), QFileDevice::FileModificationTime);
+            }
+        }
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        VLDocument::restoreInterruptedSave(package);
+        HiddenCopyRule::waitForRemovals();
+        EXPECT_EQ(ziptest::readFile(package + QStringLiteral("/Project.vbin")), versions.plan(c.opens));
+        QStringList expected = c.left + QStringList{QStringLiteral("Plan.vpj")};
+        expected.sort();
+        EXPECT_EQ(entriesOf(place.path()), expected);
+    }
+}
+
+// Where the renames of a put-back fail, the answer says what lies where: "nothing was changed" only
+// where nothing moved.
+TEST_F(DocumentSafetyTest, APutBackWhoseRenamesFailSaysWhatWasMovedWhere)
+{
+    const Versions versions;
+    const QString copyName = QStringLiteral(".Plan.vpj.saving-cccccccccccc");
+    const QString aside = QStringLiteral("Plan (unreadable).vpj");
+    struct Case
+    {
+        const char *what;
+        QList<int> failing; // 1: the broken package aside, 2: the copy onto the name, 3: the package back
+        bool nameStays;
+        QStringList told;
+        const char *untrue;
+    };
+    const QList<Case> cases{
+        {"the broken package cannot be moved aside", {1}, true, {"nothing was changed"}, "was moved to"},
+        {"the copy cannot take the name; the package goes back", {2}, true, {"nothing was changed"}, "was moved to"},
+        {"neither the copy nor the package can take the name", {2, 3}, false,
+         {"was moved to “Plan (unreadable).vpj”", "nothing is under the name “Plan.vpj”", copyName},
+         "nothing was changed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        ASSERT_TRUE(versions.place("two", package, Versions::As::Broken));
+        const QByteArray broken = ziptest::readFile(package + QStringLiteral("/Project.vbin"));
+        ASSERT_TRUE(versions.place("three", place.filePath(copyName)));
+        FailingRenames failing(c.failing, EIO);
+
+        const VLDocumentPackage::StoppedSaves stopped = VLDocumentPackage::restoreInterruptedSave(package, &failing);
+        HiddenCopyRule::waitForRemovals();
+        EXPECT_FALSE(stopped.putBack);
+        for (const QString &words : c.told + QStringList{QString::fromLocal8Bit(std::strerror(EIO))})
+            EXPECT_TRUE(stopped.told.contains(words)) << words.toStdString() << " in: " << stopped.told.toStdString();
+        EXPECT_FALSE(stopped.told.contains(QString::fromUtf8(c.untrue))) << stopped.told.toStdString();
+        // Every copy stays whole where the answer says.
+        const QString brokenAt = c.nameStays ? package : place.filePath(aside);
+        EXPECT_EQ(ziptest::readFile(brokenAt + QStringLiteral("/Project.vbin")), broken);
+        EXPECT_EQ(ziptest::readFile(place.filePath(copyName) + QStringLiteral("/Project.vbin")), versions.plan("three"));
+        EXPECT_EQ(entriesOf(place.path()),
+                  c.nameStays ? (QStringList{copyName, QStringLiteral("Plan.vpj")}) : (QStringList{copyName, aside}));
+    }
+}
+
+// A link or a file under the name is told as what it is, with or without copies beside it, and those
+// copies stay.
+TEST_F(DocumentSafetyTest, ALinkOrAFileUnderTheNameIsToldAsWhatItIs)
+{
+    const Versions versions;
+    const QString copyName = QStringLiteral(".Plan.vpj.saving-cccccccccccc");
+    struct Case
+    {
+        const char *what;
+        bool link;
+        bool copyBeside;
+        const char *told;
+    };
+    const QList<Case> cases{
+        {"a link to a package", true, true, "a symbolic link"},
+        {"a link to a package, nothing beside", true, false, "a symbolic link"},
+        {"a file", false, true, "a file"},
+        {"a file, nothing beside", false, false, "a file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        if (c.link) {
+            ASSERT_TRUE(versions.place("two", place.filePath(QStringLiteral("Elsewhere.vpj"))));
+            ASSERT_TRUE(QFile::link(place.filePath(QStringLiteral("Elsewhere.vpj")), package));
+        } else {
+            ASSERT_TRUE(ziptest::writeFile(package, "not a package"));
+        }
+        if (c.copyBeside)
+            ASSERT_TRUE(versions.place("three", place.filePath(copyName)));
+
+        VLDocument opened;
+        QString error;
+        EXPECT_FALSE(opened.readFromURL(package, &error));
+        HiddenCopyRule::waitForRemovals();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.told))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("could not be found"))) << error.toStdString();
+        if (c.copyBeside) {
+            EXPECT_TRUE(error.contains(copyName)) << error.toStdString();
+            EXPECT_EQ(ziptest::readFile(place.filePath(copyName) + QStringLiteral("/Project.vbin")), versions.plan("three"));
+        }
+    }
+}
+
+// A stale copy goes away from the open: it leaves the name at once and its files go while the window is
+// already up. What a removal stopped part-way left goes the next time, and only names of that form.
+TEST_F(DocumentSafetyTest, AStaleCopyGoesWithoutHoldingTheOpen)
+{
+    const Versions versions;
+    ASSERT_TRUE(versions.place("two", path()));
+    ASSERT_TRUE(versions.place("one", path(QStringLiteral(".Plan.vpj.previous-cccccccccccc"))));
+    ASSERT_TRUE(ziptest::writeFile(path(QStringLiteral(".Plan.vpj.removing-0123456789ab/Project.vbin")), "half"));
+    const QStringList lookalikes{QStringLiteral(".Plan.vpj.removing-0123"), QStringLiteral("Plan.vpj.removing-0123456789ab"),
+                                 QStringLiteral(".Other.vpj.removing-0123456789ab"),
+                                 QStringLiteral(".Plan.vpj.removing-0123456789ab.mine")};
+    for (const QString &name : lookalikes)
+        ASSERT_TRUE(ziptest::writeFile(path(name + QStringLiteral("/notes.txt")), "mine"));
+    HiddenCopyRule::holdRemovalsForTesting(true);
+    auto letGo = qScopeGuard([] { HiddenCopyRule::holdRemovalsForTesting(false); });
+
+    VLDocument opened;
+    QString error;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    EXPECT_EQ(opened.project()->notes(), "two");
+    // Through, while no file of the copy has gone yet.
+    const QStringList going = QDir(dir.path()).entryList({QStringLiteral(".Plan.vpj.removing-????????????")},
+                                                         QDir::Dirs | QDir::Hidden);
+    EXPECT_EQ(going.size(), 2) << going.join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".Plan.vpj.previous-cccccccccccc"))));
+    for (const QString &name : going)
+        EXPECT_TRUE(QFileInfo(path(name + QStringLiteral("/Project.vbin"))).isFile()) << name.toStdString();
+
+    letGo.dismiss();
+    HiddenCopyRule::holdRemovalsForTesting(false);
+    HiddenCopyRule::waitForRemovals();
+    QStringList expected = lookalikes + QStringList{QStringLiteral("Plan.vpj")};
+    expected.sort();
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+}
+
+// What a failed save told the person it kept beside the package is there for the next open, which puts
+// it back: no Quit or Discard in between loses it.
+TEST_F(DocumentSafetyTest, WhatAFailedSaveSaysItKeptIsPutBackByTheNextOpen)
+{
+    auto document = savedDocument(path(), QStringLiteral("saved"));
+    document->project()->setNotes(QStringLiteral("edited"));
+    // The new package cannot take the name; the old one goes back.
+    FailingRenames refusing({2}, EIO);
+    document->setPackageFileWriter(&refusing);
+    EXPECT_FALSE(document->saveToURL(path()));
+    document->setPackageFileWriter(nullptr);
+    // Discarded: the window goes without saving.
+    document.reset();
+
+    VLDocument reopened;
+    ASSERT_TRUE(reopened.readFromURL(path()));
+    EXPECT_EQ(reopened.project()->notes(), "edited");
+    HiddenCopyRule::waitForRemovals();
+    EXPECT_EQ(notesOnDisk(path(QStringLiteral("Plan (older).vpj"))), "saved");
 }
 
 // A whole copy this account may not move stays where it is, and the answer says why and what can be

@@ -342,38 +342,9 @@ TEST_F(PackageTest, ASaveThatCannotMakeItsFolderSaysWhy)
     }
 }
 
-namespace {
-
-// A file system that cannot swap two folders in one step (a network one), whose renames fail with
-// `code` at the given counts (1 for the first rename of the save).
-class FailingRenames : public PackageFileWriter
-{
-public:
-    FailingRenames(QList<int> failing, int code) : m_failing(std::move(failing)), m_code(code) {}
-    bool renameFolder(const QString &from, const QString &to, Rename how) override
-    {
-        if (how == Rename::Exchange) {
-            errno = EINVAL;
-            return false;
-        }
-        if (m_failing.contains(++m_renames)) {
-            errno = m_code;
-            return false;
-        }
-        return PackageFileWriter::renameFolder(from, to, how);
-    }
-
-private:
-    QList<int> m_failing;
-    int m_code;
-    int m_renames = 0;
-};
-
-} // namespace
-
 // Renames that fail on the way to the name remove no whole copy: the old package stays under the
 // name, or goes back there where it can, the new one stays beside it, and the message says where
-// each lies and why.
+// each lies and why. The next open puts the new one back and loses neither.
 TEST_F(PackageTest, ASaveWhoseRenamesFailKeepsEveryWholeCopyAndSaysWhere)
 {
     struct Case
@@ -382,55 +353,71 @@ TEST_F(PackageTest, ASaveWhoseRenamesFailKeepsEveryWholeCopyAndSaysWhere)
         bool packageThere;
         QList<int> failing;
         int code;
-        QByteArray underTheName; // the plan under the package's name afterwards, empty for none
+        const char *underTheName; // the plan under the package's name afterwards, empty for none
+        int copiesAfterOpen;      // whole ones, the name's included
     };
     const QList<Case> cases{
-        {"the old package cannot be moved aside", true, {1}, EIO, "old plan"},
-        {"the new one cannot take the name; the old one goes back", true, {2}, EXDEV, "old plan"},
-        {"neither the new one nor the old one can take the name", true, {2, 3}, EIO, ""},
-        {"the renames fail with another reason", true, {2, 3}, EACCES, ""},
-        {"a new package cannot take the name", false, {1}, EIO, ""},
+        {"the old package cannot be moved aside", true, {1}, EIO, "old plan", 2},
+        {"the new one cannot take the name; the old one goes back", true, {2}, EXDEV, "old plan", 2},
+        // The old one is older than the new one by what the save recorded: it goes once the new one is back.
+        {"neither the new one nor the old one can take the name", true, {2, 3}, EIO, "", 1},
+        {"the renames fail with another reason", true, {2, 3}, EACCES, "", 1},
+        {"a new package cannot take the name", false, {1}, EIO, "", 1},
     };
-    const auto planIn = [](const QString &package) {
-        QFile file(package + QLatin1Char('/') + kProject);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // A package of a document with the plan's notes, and the notes a package's plan holds.
+    const auto packageOf = [](const char *notes) {
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        document->project()->setNotes(QString::fromUtf8(notes));
+        VLDocumentPackage package;
+        package.setData(kSettings, settingsBytes(*document));
+        package.setData(kProject, projectBytes(*document));
+        return package;
+    };
+    const QByteArray oldPlan = packageOf("old plan").data(kProject);
+    const QByteArray newPlan = packageOf("new plan").data(kProject);
+    const auto planIn = [&](const QString &package) -> QByteArray {
+        const QByteArray bytes = ziptest::readFile(package + QLatin1Char('/') + kProject);
+        return bytes == oldPlan ? "old plan" : bytes == newPlan ? "new plan" : bytes;
+    };
+    const auto wholeCopies = [&](const QString &folder) {
+        QList<QByteArray> plans;
+        for (const QString &name : QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            plans.append(planIn(QDir(folder).filePath(name)));
+        std::sort(plans.begin(), plans.end());
+        return plans;
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir folder;
         const QString package = folder.filePath(QStringLiteral("Plan.vpj"));
         if (c.packageThere) {
-            VLDocumentPackage old;
-            old.setData(kProject, "old plan");
-            ASSERT_TRUE(old.writeToFolder(package));
+            ASSERT_TRUE(packageOf("old plan").writeToFolder(package));
         }
-        VLDocumentPackage updated;
-        updated.setData(kProject, "new plan");
         FailingRenames fileSystem(c.failing, c.code);
         QString error;
-        EXPECT_FALSE(updated.writeToFolder(package, &error, &fileSystem));
+        EXPECT_FALSE(packageOf("new plan").writeToFolder(package, &error, &fileSystem));
 
-        EXPECT_EQ(planIn(package), c.underTheName);
+        EXPECT_EQ(planIn(package), QByteArray(c.underTheName));
         // Every whole copy is still there, and each not under the name is named with the reason.
-        QList<QByteArray> plans;
         for (const QString &name : QDir(folder.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            plans.append(planIn(folder.filePath(name)));
             if (name != QLatin1String("Plan.vpj")) {
                 EXPECT_TRUE(error.contains(QStringLiteral("“%1”").arg(name))) << error.toStdString();
             }
         }
-        std::sort(plans.begin(), plans.end());
-        EXPECT_EQ(plans, c.packageThere ? (QList<QByteArray>{"new plan", "old plan"}) : QList<QByteArray>{"new plan"});
+        EXPECT_EQ(wholeCopies(folder.path()),
+                  c.packageThere ? (QList<QByteArray>{"new plan", "old plan"}) : QList<QByteArray>{"new plan"});
         EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(c.code)))) << error.toStdString();
-        if (c.packageThere && c.underTheName.isEmpty()) {
+        if (c.packageThere && !*c.underTheName) {
             EXPECT_TRUE(error.contains(QStringLiteral("nothing is under that name"))) << error.toStdString();
             EXPECT_TRUE(error.contains(QDir::toNativeSeparators(folder.path()))) << error.toStdString();
-            // An open of the name puts the new version back, as the message says.
-            VLDocumentPackage::restoreInterruptedSave(package);
-            VLDocumentPackage reopened;
-            ASSERT_TRUE(VLDocumentPackage::readFromFolder(package, &reopened));
-            EXPECT_EQ(reopened.data(kProject), "new plan");
         }
+        // An open of the name puts the new version back, as the message says, and the old one stays
+        // where nothing newer holds it.
+        const VLDocumentPackage::StoppedSaves stopped = VLDocumentPackage::restoreInterruptedSave(package);
+        EXPECT_TRUE(stopped.putBack) << stopped.told.toStdString();
+        HiddenCopyRule::waitForRemovals();
+        EXPECT_EQ(planIn(package), "new plan");
+        EXPECT_EQ(wholeCopies(folder.path()).size(), c.copiesAfterOpen);
     }
 }
 
@@ -579,7 +566,9 @@ TEST_F(PackageTest, VpjzOfTheSavedPackageUnpacksToTheSameFiles)
     EXPECT_EQ(ziptest::entryNames(path(QStringLiteral("Plan.vpjz"))),
               (QStringList{"Bases/B.vbin", kProject, kSettings}));
     ASSERT_TRUE(VLZDocument::extractArchivedFileToPath(path(QStringLiteral("Copy.vpj")), path(QStringLiteral("Plan.vpjz"))));
-    EXPECT_EQ(ziptest::tree(path(QStringLiteral("Copy.vpj"))), ziptest::tree(path()));
+    QMap<QString, QByteArray> saved = ziptest::tree(path());
+    saved.remove(HiddenCopyRule::recordFileName()); // what the save recorded of itself, not the document's
+    EXPECT_EQ(ziptest::tree(path(QStringLiteral("Copy.vpj"))), saved);
 }
 
 TEST_F(PackageTest, BaselinesAreUniqueOrderedAndKeptInTheirFolder)

@@ -380,8 +380,9 @@ bool makeFile(const QString &path, const QByteArray &bytes = "left")
 } // namespace
 
 // Each write of the settings leaves a hidden copy beside the file when the program is killed part way.
-// Such copies go when the settings are next read; one that a writer in another program holds is being
-// written and stays, and so does whatever else lies in the folder.
+// Such copies go when the settings are next read, by the form the writer names them with only: a
+// person's own names beside the file stay, however much they look like a copy, and so does one that a
+// writer in another program holds.
 TEST(UserDefaults, CopiesLeftByKilledWritesGoAtTheStartButOneBeingWrittenStays)
 {
     QTemporaryDir dir;
@@ -391,31 +392,67 @@ TEST(UserDefaults, CopiesLeftByKilledWritesGoAtTheStartButOneBeingWrittenStays)
         defaults.setInteger(7, QStringLiteral("Answer"));
         ASSERT_TRUE(defaults.synchronize());
     }
-    const QStringList left{QStringLiteral(".settings.ini.k3j9x2ab0c1d"), QStringLiteral(".settings.ini.0")};
-    const QStringList others{QStringLiteral(".other.ini.k3j9x2"), QStringLiteral(".settings.ini.exporting-Ab12Cd"),
-                             QStringLiteral("settings.ini.set-aside")};
-    for (const QString &name : left + others)
-        ASSERT_TRUE(makeFile(dir.filePath(name)));
-    // A folder or a pipe named like a copy is not one (and nothing waits on the pipe).
-    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral(".settings.ini.folder"))));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral(".settings.ini.pipe"))).constData(), 0600), 0);
-    // Held as a writer in another program holds the copy it writes.
-    const QString held = dir.filePath(QStringLiteral(".settings.ini.held9"));
-    ASSERT_TRUE(makeFile(held));
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    enum class Made { File, Folder, Pipe, HeldFile };
+    struct Case
+    {
+        const char *name;
+        Made made;
+        bool goes;
+    };
+    const QList<Case> cases{
+        {".settings.ini.writing-0123456789abcdef", Made::File, true},
+        {".settings.ini.writing-00000000000000ff", Made::File, true},
+        // The person's own names.
+        {".settings.ini.bak", Made::File, false},
+        {".settings.ini.old", Made::File, false},
+        {".settings.ini.k3j9x2ab0c1d", Made::File, false},
+        {".settings.ini.0", Made::File, false},
+        {".settings.ini.writing-0123", Made::File, false},
+        {".settings.ini.writing-0123456789ABCDEF", Made::File, false},
+        {".other.ini.writing-0123456789abcdef", Made::File, false},
+        {"settings.ini.writing-0123456789abcdef", Made::File, false},
+        {".settings.ini.exporting-Ab12Cd", Made::File, false},
+        // Named like a copy but no file (and nothing waits on the pipe).
+        {".settings.ini.writing-aaaaaaaaaaaaaaaa", Made::Folder, false},
+        {".settings.ini.writing-bbbbbbbbbbbbbbbb", Made::Pipe, false},
+        // Held as a writer in another program holds the copy it writes.
+        {".settings.ini.writing-cccccccccccccccc", Made::HeldFile, false},
+    };
+    int holder = -1;
+    for (const Case &c : cases) {
+        const QString at = dir.filePath(QString::fromUtf8(c.name));
+        switch (c.made) {
+        case Made::File:
+            ASSERT_TRUE(makeFile(at));
+            break;
+        case Made::Folder:
+            ASSERT_TRUE(QDir().mkdir(at));
+            break;
+        case Made::Pipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+            break;
+        case Made::HeldFile:
+            ASSERT_TRUE(makeFile(at));
+            holder = ::open(QFile::encodeName(at).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+            break;
+        }
+    }
 
     EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("Answer")), 7);
-    QStringList expected = others + QStringList{QStringLiteral("settings.ini"), QStringLiteral(".settings.ini.folder"),
-                                                QStringLiteral(".settings.ini.pipe"), QStringLiteral(".settings.ini.held9")};
+    QStringList expected{QStringLiteral("settings.ini")};
+    for (const Case &c : cases) {
+        if (!c.goes)
+            expected.append(QString::fromUtf8(c.name));
+    }
     expected.sort();
     EXPECT_EQ(entriesOf(dir.path()), expected);
 
     // Once its writer let go, it is a leftover like the others.
     ::close(holder);
     EXPECT_EQ(UserDefaults(path).integerForKey(QStringLiteral("Answer")), 7);
-    expected.removeOne(QStringLiteral(".settings.ini.held9"));
+    expected.removeOne(QStringLiteral(".settings.ini.writing-cccccccccccccccc"));
     EXPECT_EQ(entriesOf(dir.path()), expected);
 }
 

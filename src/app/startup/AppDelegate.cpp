@@ -355,14 +355,16 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
         VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
         ? VLDocument::restoreInterruptedSave(path)
         : VLDocumentPackage::StoppedSaves{};
-    const QString restored = stopped.putBack ? stopped.told : QString();
+    // Copies kept beside a package that opened are told too; beside one that did not, the failure tells them.
     const auto tellRestored = [&](VLDocument *opened) {
-        if (restored.isEmpty())
+        if (stopped.told.isEmpty() || (!stopped.putBack && !opened))
             return;
         MainWindowController *controller = opened ? windowControllerForDocument(opened) : nullptr;
+        const QString name = QFileInfo(path).fileName();
         m_panels->alert(controller ? controller->window() : activeWindow(),
-                        TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(QFileInfo(path).fileName()),
-                        restored);
+                        stopped.putBack ? TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(name)
+                                        : TQLocalized::string(QStringLiteral("Copies of “%1” were kept beside it.")).arg(name),
+                        stopped.told);
     };
     if (!QFileInfo::exists(path)) {
         // Copies a stopped save left beside the name are told of, with what can be done with them.

@@ -4,6 +4,7 @@
 #include "app/menus/WindowCommands.h"
 #include "editing/UndoRedoManager.h"
 #include "document/DocumentRecovery.h"
+#include "document/HiddenCopyRule.h"
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocumentPackage.h"
@@ -1191,6 +1192,7 @@ TEST_F(DocumentSafetyShellTest, APackageHiddenByAStoppedSaveIsPutBackWhenOpened)
         EXPECT_EQ(panels->alerts.first(), "The document “Plan.vpj” was put back.");
         EXPECT_TRUE(panels->alerts.last().contains(QLatin1String(c.told))) << panels->alerts.last().toStdString();
         // The rest of the stopped save is gone.
+        HiddenCopyRule::waitForRemovals();
         EXPECT_EQ(folderEntries(), QStringList{"Plan.vpj"});
 
         delegate->windowControllerForDocument(document)->window()->close();
@@ -1407,6 +1409,7 @@ TEST_F(DocumentSafetyShellTest, CopiesBesideTheNameAreReadBeforeAnyIsPutBackAndA
         }
         for (const QString &words : c.told)
             EXPECT_TRUE(panels->alerts.last().contains(words)) << words.toStdString() << " in: " << panels->alerts.last().toStdString();
+        HiddenCopyRule::waitForRemovals();
         QStringList left = QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         left.removeIf([](const QString &name) { return name.endsWith(QStringLiteral(".lock")); });
         left.sort();

@@ -1,0 +1,82 @@
+// Opening a package of many files beside a whole older copy that a stopped save left
+// (".NAME.previous-…"): the open settles the copy, which goes away from it. Each round times the open
+// alone; the copy's files going afterwards are waited for outside the timing.
+// Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/stale_copy_bench
+#include <benchmark/benchmark.h>
+
+#include "GeneratedChain.h"
+
+#include "document/HiddenCopyRule.h"
+#include "document/VLDocument.h"
+#include "document/ZipArchive.h"
+#include "model/Project.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+// A small saved package with one-line attachments beside its records, `files` files in all.
+QString packageOfFiles(const QString &folder, int files)
+{
+    const QString package = folder + QStringLiteral("/Many.vpj");
+    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+    document->project()->lockDrawing();
+    benchplan::extendChain(document->project(), document.get(), 10);
+    document->project()->unlockDrawing();
+    if (!document->saveToURL(package))
+        return {};
+    const QStringList records = ZipArchive::regularFilesBelow(package);
+    QDir().mkpath(package + QStringLiteral("/Attachments"));
+    for (int i = 0; i < files - int(records.size()); ++i) {
+        QFile file(package + QStringLiteral("/Attachments/file%1").arg(i));
+        if (!file.open(QIODevice::WriteOnly) || file.write("a line of an attachment\n") < 0)
+            return {};
+    }
+    return package;
+}
+
+// The package as it was before a save that stopped after renaming it away: the same files.
+bool copyBeside(const QString &package, const QString &copy)
+{
+    for (const QString &relative : ZipArchive::regularFilesBelow(package)) {
+        const QString to = QDir(copy).filePath(relative);
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(QDir(package).filePath(relative), to))
+            return false;
+    }
+    return true;
+}
+
+void BM_OpenBesideAnOlderCopy(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString package = packageOfFiles(dir.path(), int(state.range(0)));
+    if (package.isEmpty()) {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    const QString copy = dir.filePath(QStringLiteral(".Many.vpj.previous-0123456789ab"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!copyBeside(package, copy)) {
+            state.SkipWithError("the copy could not be made");
+            break;
+        }
+        state.ResumeTiming();
+        VLDocument opened;
+        QString error;
+        if (!opened.readFromURL(package, &error)) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+        state.PauseTiming();
+        HiddenCopyRule::waitForRemovals();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = double(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenBesideAnOlderCopy)->Arg(20000)->Arg(99990)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
