@@ -718,7 +718,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     }
 
     // Every file and folder reaches the disk before the new package takes the name: a power cut after
-    // the swap must not leave empty files behind it. The files in one flush, then each folder.
+    // the swap must not leave empty files behind it. The files first (see DiskSync::syncFiles), then each folder.
     if (!DiskSync::syncFiles(saving)) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         QDir(saving).removeRecursively();

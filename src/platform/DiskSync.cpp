@@ -60,6 +60,24 @@ bool walk(const QByteArray &root, std::vector<std::filesystem::path> *files, std
     return true;
 }
 
+// Whether syncfs on a file system of this type (statfs's f_type) writes its files to the disk: local
+// file systems on a disk of their own, by their magic numbers. Not FUSE, NFS, SMB, 9p or overlays,
+// whose syncfs reaches no disk or only some layer of it, nor tmpfs, which has none.
+bool flushOfFileSystemReachesDisk(long type)
+{
+    switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
+    case 0xef53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683eUL: // Btrfs
+    case 0xf2f52010UL: // F2FS
+    case 0xca451a4eUL: // bcachefs
+    case 0x2fc12fc1UL: // ZFS
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 int Calls::syncFileSystem(int descriptor, const QByteArray &)
@@ -81,23 +99,6 @@ long Calls::fileSystemType(int descriptor, const QByteArray &)
 {
     struct statfs status {};
     return ::fstatfs(descriptor, &status) == 0 ? long(status.f_type) : 0;
-}
-
-bool flushOfFileSystemReachesDisk(long type)
-{
-    // Local file systems on a disk of their own, by their magic numbers. Not FUSE, NFS, SMB, 9p or
-    // overlays, whose syncfs reaches no disk or only some layer of it, nor tmpfs, which has none.
-    switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
-    case 0xef53UL:     // ext2, ext3, ext4
-    case 0x58465342UL: // XFS
-    case 0x9123683eUL: // Btrfs
-    case 0xf2f52010UL: // F2FS
-    case 0xca451a4eUL: // bcachefs
-    case 0x2fc12fc1UL: // ZFS
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool sync(const QString &path)

@@ -30,9 +30,6 @@ bool syncFiles(const QString &folder);
 // that the names are durable too. Called before the folder takes its published name.
 bool syncTree(const QString &folder);
 
-// Whether syncfs on a file system of this type (statfs's f_type) writes its files to the disk.
-bool flushOfFileSystemReachesDisk(long type);
-
 // The system calls behind the functions above. A test puts its own in place (ScopedCalls) to count
 // them, to make them fail or to stand for another file system; the default makes the real calls.
 class Calls
