@@ -1,7 +1,8 @@
 // Writes that must reach the disk before they take their name, at the sizes the bounds allow: opening a
 // vpjz of 100,000 small entries (unpacked as opening keeps it, then read), and writing the recovery copy
 // of an edited package of 99,990 files, as the program does when the session ends (SIGTERM), after an
-// open and after a save.
+// open and after a save. And what decides how files are flushed: a flush per file against one of the
+// whole file system, by the number of files, beside another program's pending writes or not.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/durable_write_bench
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,9 @@
 #include <zlib.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,8 +237,78 @@ void BM_RecoveryCopyAfterSave(benchmark::State &state)
     recoveryCopyRounds(state, true);
 }
 
+// Each round writes `files` small files (as a save of that many does) and flushes them: each in turn
+// (fdatasync) or the whole file system at once (syncfs); with `pendingMegabytes`, after another
+// program wrote that much to a file of its own on the same file system and flushed nothing.
+void BM_FlushFiles(benchmark::State &state)
+{
+    const int files = int(state.range(0));
+    const bool eachFile = state.range(1) == 0;
+    const qint64 pending = state.range(2) << 20;
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray line("a line of a file of the save\n");
+    const QByteArray block(1 << 20, 'x');
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(dir.filePath(QStringLiteral("other%1").arg(round - 1)));
+        ::sync();
+        if (pending > 0) {
+            QFile other(dir.filePath(QStringLiteral("other%1").arg(round)));
+            if (!other.open(QIODevice::WriteOnly))
+                break;
+            for (qint64 written = 0; written < pending; written += block.size())
+                other.write(block);
+        }
+        std::vector<QByteArray> paths;
+        for (int i = 0; i < files; ++i) {
+            paths.push_back(folder + "/file" + QByteArray::number(round) + '-' + QByteArray::number(i));
+            const int descriptor = ::open(paths.back().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (descriptor < 0 || ::write(descriptor, line.constData(), size_t(line.size())) != line.size()) {
+                state.SkipWithError("a file could not be written");
+                return;
+            }
+            ::close(descriptor);
+        }
+        ++round;
+        state.ResumeTiming();
+        bool flushed = true;
+        if (eachFile) {
+            for (const QByteArray &path : paths) {
+                const int descriptor = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+                flushed = descriptor >= 0 && ::fdatasync(descriptor) == 0 && flushed;
+                ::close(descriptor);
+            }
+        } else {
+            const int descriptor = ::open(folder.constData(), O_RDONLY | O_CLOEXEC);
+            flushed = descriptor >= 0 && ::syncfs(descriptor) == 0;
+            ::close(descriptor);
+        }
+        if (!flushed) {
+            state.SkipWithError("the flush failed");
+            break;
+        }
+    }
+    state.counters["files"] = double(files);
+}
+
 } // namespace
 
+void flushCases(benchmark::internal::Benchmark *bench)
+{
+    bench->ArgNames({"files", "syncfs", "pendingMB"});
+    for (const int files : {8, 32, 64, 128, 512}) {
+        for (const int syncfs : {0, 1})
+            bench->Args({files, syncfs, 0});
+    }
+    for (const int files : {8, 64}) {
+        for (const int syncfs : {0, 1})
+            bench->Args({files, syncfs, 256});
+    }
+}
+
+BENCHMARK(BM_FlushFiles)->Apply(flushCases)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenArchiveOfManyEntries)->Arg(100000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_RecoveryCopyOfManyFiles)->Arg(99990)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RecoveryCopyAfterSave)->Arg(99990)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);

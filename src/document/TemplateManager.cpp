@@ -149,7 +149,7 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
     // The staging folder was made private; a template gets a folder's usual permissions.
     QFile::setPermissions(staging.path(), QFileInfo(from).permissions() | QFileDevice::ReadOwner
                                               | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // Files and folders reach the disk in one flush before the copy takes its name.
+    // Files and folders reach the disk before the copy takes its name.
     if (!DiskSync::syncTree(staging.path()))
         return failed(DiskWrite::reason(errno));
     if (!disk.renameFolder(staging.path(), to, PackageFileWriter::Rename::Plain))

@@ -270,8 +270,10 @@ public:
     // An edited document from a recovery copy, which stays its recovery copy: a copy of a saved
     // document works on that package again (saving asks when the package changed since), one of an
     // untitled document is untitled; either shows the name it had. Null with a message when the copy
-    // cannot be read.
-    static std::unique_ptr<VLDocument> recoverFromCopy(const QString &copyPath, QString *error = nullptr);
+    // cannot be read. Files the copy took from the package that changed there since are not given back:
+    // `lost` says which, empty when none.
+    static std::unique_ptr<VLDocument> recoverFromCopy(const QString &copyPath, QString *error = nullptr,
+                                                       QString *lost = nullptr);
     // Removes the recovery copy, which a later autosave writes anew: the document was saved.
     void removeRecoveryCopy();
     // Removes the recovery copy for good: the document was discarded or closed.

@@ -8,6 +8,7 @@
 #include "document/ProjectSerializingFactory.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
+#include "document/TakenFiles.h"
 #include "document/VLZDocument.h"
 #include "model/GraphGeneration.h"
 #include "model/Project.h"
@@ -1041,7 +1042,7 @@ bool VLDocument::autosave()
     return m_lastAutosaveError.isEmpty();
 }
 
-std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath, QString *error)
+std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath, QString *error, QString *lost)
 {
     // The copy's folder bears a name of the recovery folder's own, which means nothing to the person.
     const auto told = [&copyPath, error] {
@@ -1059,6 +1060,9 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
         told();
         return nullptr;
     }
+    const QStringList changed = TakenFiles::removeChanged(&package);
+    if (lost)
+        *lost = changed.isEmpty() ? QString() : TakenFiles::lossText(changed);
     const RecoveryCopyInfo info = DocumentRecovery::copyInfo(copyPath);
     auto document = std::make_unique<VLDocument>();
     document->m_displayName = info.displayName.isEmpty() ? TQLocalized::string(QStringLiteral("Untitled")) : info.displayName;

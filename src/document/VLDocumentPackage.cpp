@@ -2,10 +2,12 @@
 
 #include "document/FolderLock.h"
 #include "document/HiddenCopyRule.h"
+#include "document/TakenFiles.h"
 
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
 #include "platform/DiskWrite.h"
+#include "platform/FileClone.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
 #include "platform/SizeBound.h"
@@ -258,17 +260,16 @@ std::shared_ptr<const PackageFileOrigin> originOfWritten(const QString &path, co
     return originFrom(status, QFile::encodeName(published));
 }
 
-// Links the entry's file into place when it is still the file the entry was read from. False when it
-// is not, or the link was refused (another file system, no links there): the bytes are written then.
-bool linkUnchanged(const PackageEntry &entry, const QString &path)
+// Takes the entry's file into place (a clone, or a link) when it is still the file the entry was read
+// from. False when it is not, or neither could be made (another file system, no links there): the
+// bytes are written then.
+bool takeUnchanged(const PackageEntry &entry, const QString &path, FileClone::Maker &maker)
 {
-    if (!entry.origin)
+    if (!entry.origin || qint64(entry.data.size()) != entry.origin->size)
         return false;
     const PackageFileOrigin &origin = *entry.origin;
-    struct stat now {};
-    if (::lstat(origin.path.constData(), &now) != 0 || !isStill(now, origin) || qint64(entry.data.size()) != origin.size)
-        return false;
-    return ::link(origin.path.constData(), QFile::encodeName(path).constData()) == 0;
+    return maker.make(origin.path, QFile::encodeName(path), [&origin](const struct stat &now) { return isStill(now, origin); })
+        != FileClone::Made::Nothing;
 }
 
 // The system's reason for a failed call.
@@ -726,16 +727,23 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     PackageFileWriter *out = writer ? writer : &defaultWriter;
     const QDir root(saving);
     QSet<QString> madeFolders;
+    // A recovery copy has to be written within the moments a logout grants: what is unchanged since it
+    // was read is taken (a clone, or a link), which costs no bytes and keeps the file's date. A link is
+    // the package's file still, which another program may write over: what was taken is recorded, for
+    // the recovery to check.
+    const bool takes = kind == PackageWriteKind::RecoveryCopy && !m_entries.contains(TakenFiles::entryName());
+    FileClone::Maker maker;
+    TakenFiles taken;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString path = root.filePath(it.key());
         QString reason;
         const QString folder = QFileInfo(path).absolutePath();
         if (!madeFolders.contains(folder) && dir.mkpath(folder))
             madeFolders.insert(folder);
-        // A recovery copy has to be written within the moments a logout grants: what is unchanged since
-        // it was read is taken by a link, which costs no bytes and keeps the file's date.
-        if (kind == PackageWriteKind::RecoveryCopy && madeFolders.contains(folder) && linkUnchanged(it.value(), path))
+        if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, maker)) {
+            taken.add(it.key(), it.value());
             continue;
+        }
         bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);
         if (written && it.value().date) {
             QFile file(path);
@@ -745,6 +753,13 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         if (!written) {
             QDir(saving).removeRecursively();
             return fail(error, entryNotWritten(it.key(), reason));
+        }
+    }
+    if (!taken.isEmpty()) {
+        QString reason;
+        if (!out->writeFile(root.filePath(TakenFiles::entryName()), taken.encoded(), &reason)) {
+            QDir(saving).removeRecursively();
+            return fail(error, entryNotWritten(TakenFiles::entryName(), reason));
         }
     }
 
@@ -765,7 +780,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     }
 
     // Every file and folder reaches the disk before the new package takes the name: a power cut after
-    // the swap must not leave empty files behind it. The files in one flush, then each folder.
+    // the swap must not leave empty files behind it. The files first (see DiskSync::syncFiles), then each folder.
     if (!DiskSync::syncFiles(saving)) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         QDir(saving).removeRecursively();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // Writes one file of a package being saved. Saving goes through it so that a test can make a write
 // stop half-way; the default writes the bytes with QFile.
@@ -47,7 +48,7 @@ protected:
 enum class PackageWriteKind { Document, RecoveryCopy, Archive };
 
 // The file an entry was read from, as it was when read: while it is still so (same file, size and
-// modification time), a recovery copy takes it by a link instead of writing its bytes again.
+// modification time), a recovery copy takes it (a clone or a link) instead of writing its bytes again.
 struct PackageFileOrigin
 {
     QByteArray path; // as the file system spells it
@@ -56,6 +57,9 @@ struct PackageFileOrigin
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
+    // The digest of the entry's bytes, made once the first recovery copy takes the file (TakenFiles).
+    mutable std::once_flag digestMade;
+    mutable QByteArray digest;
 };
 
 // One regular file of a package in memory. The date is the moment the entry was added or replaced;
@@ -126,8 +130,9 @@ public:
     static QString absentEntryReason(const QString &packagePath, const QString &entry);
 
     // Writes the package beside packagePath and swaps it in only once every file is written and on the
-    // disk (in one atomic exchange where the file system offers it). A recovery copy links the files
-    // of entries still as they were read instead of writing them. On any failure the folder that was there
+    // disk (in one atomic exchange where the file system offers it). A recovery copy takes the files
+    // of entries still as they were read (a clone or a link) instead of writing them, and records what
+    // it took (TakenFiles). On any failure the folder that was there
     // stays as it was and the message, worded for `kind`, says why. An entry larger than
     // maxEntryBytes, or entries that hold more than maxTotalBytes or are more than maxEntries, refuse
     // the write before anything is made.

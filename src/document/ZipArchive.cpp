@@ -735,7 +735,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
     }
     if (index != entries.size())
         return fail(error, message("The archive is damaged."));
-    // Every file and folder reaches the disk in one flush before any of them takes its name.
+    // Every file and folder reaches the disk before any of them takes its name.
     if (limits.durable && !DiskSync::syncTree(staging.path())) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
         return fail(error, message("The archive was not opened: its files could not be written to the disk (%1).")

@@ -3,30 +3,22 @@
 #include <QFile>
 #include <QString>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace DiskSync {
 
 namespace {
 
-Calls &systemCalls()
-{
-    static Calls calls;
-    return calls;
-}
-
-std::atomic<Calls *> installed{nullptr};
-
 Calls &calls()
 {
-    Calls *replaced = installed.load();
-    return replaced ? *replaced : systemCalls();
+    return SystemCalls<Calls>::current();
 }
 
 // Runs `call` on a read-only descriptor of the path, keeping its errno past the close.
@@ -43,14 +35,16 @@ bool onDescriptor(const QByteArray &path, Call call)
     return done;
 }
 
-// The regular files and the folders below root (links neither followed nor listed); false with errno
-// set when the tree could not be walked.
-bool walk(const QByteArray &root, std::vector<std::filesystem::path> *files, std::vector<std::filesystem::path> *folders)
+// The regular files and the folders below root (links neither followed nor listed), no more files than
+// `most`; false with errno set when the tree could not be walked.
+bool walk(const QByteArray &root, std::vector<std::filesystem::path> *files, std::vector<std::filesystem::path> *folders,
+          size_t most = SIZE_MAX)
 {
     namespace fs = std::filesystem;
     std::error_code code;
     fs::recursive_directory_iterator it(root.toStdString(), fs::directory_options::none, code);
-    for (const fs::recursive_directory_iterator end; !code && it != end; it.increment(code)) {
+    for (const fs::recursive_directory_iterator end; !code && it != end && !(files && files->size() >= most);
+         it.increment(code)) {
         const fs::file_status status = it->symlink_status(code);
         if (code)
             break;
@@ -64,6 +58,24 @@ bool walk(const QByteArray &root, std::vector<std::filesystem::path> *files, std
         return false;
     }
     return true;
+}
+
+// Whether syncfs on a file system of this type (statfs's f_type) writes its files to the disk: local
+// file systems on a disk of their own, by their magic numbers. Not FUSE, NFS, SMB, 9p or overlays,
+// whose syncfs reaches no disk or only some layer of it, nor tmpfs, which has none.
+bool flushOfFileSystemReachesDisk(long type)
+{
+    switch (static_cast<unsigned long>(type) & 0xffffffffUL) {
+    case 0xef53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683eUL: // Btrfs
+    case 0xf2f52010UL: // F2FS
+    case 0xca451a4eUL: // bcachefs
+    case 0x2fc12fc1UL: // ZFS
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -83,11 +95,10 @@ int Calls::syncAll(int descriptor, const QByteArray &)
     return ::fsync(descriptor);
 }
 
-ScopedCalls::ScopedCalls(Calls *replacement) : m_previous(installed.exchange(replacement)) {}
-
-ScopedCalls::~ScopedCalls()
+long Calls::fileSystemType(int descriptor, const QByteArray &)
 {
-    installed.store(m_previous);
+    struct statfs status {};
+    return ::fstatfs(descriptor, &status) == 0 ? long(status.f_type) : 0;
 }
 
 bool sync(const QString &path)
@@ -99,12 +110,25 @@ bool sync(const QString &path)
 bool syncFiles(const QString &folder)
 {
     const QByteArray name = QFile::encodeName(folder);
-    // One flush for the lot: a flush per file costs a journal commit each, minutes for a large package.
-    if (onDescriptor(name, [&](int descriptor) { return calls().syncFileSystem(descriptor, name); }))
-        return true;
+    // Listed only as far as tells few from many: many on the right file system need no list.
     std::vector<std::filesystem::path> files;
-    if (!walk(name, &files, nullptr))
+    if (!walk(name, &files, nullptr, size_t(kEachFileAtMost) + 1))
         return false;
+    if (files.size() > size_t(kEachFileAtMost)) {
+        // One flush for the lot: a flush per file costs a journal commit each, minutes for a large package.
+        const auto flushAll = [&](int descriptor) {
+            if (!flushOfFileSystemReachesDisk(calls().fileSystemType(descriptor, name))) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            return calls().syncFileSystem(descriptor, name);
+        };
+        if (onDescriptor(name, flushAll))
+            return true;
+        files.clear();
+        if (!walk(name, &files, nullptr))
+            return false;
+    }
     for (const std::filesystem::path &file : files) {
         const QByteArray path = QByteArray::fromStdString(file.string());
         if (!onDescriptor(path, [&](int descriptor) { return calls().syncData(descriptor, path); }))

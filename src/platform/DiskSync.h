@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemCalls.h"
+
 #include <QByteArray>
 
 class QString;
@@ -12,9 +14,16 @@ namespace DiskSync {
 // refused.
 bool sync(const QString &path);
 
-// Every file written below a folder, in one flush of the file system that holds it (syncfs) rather
-// than one per file; where the file system refuses that, each regular file below it in turn
-// (fdatasync). The folders' own entries (the names) are not included: see syncTree.
+// Up to this many files are flushed each in turn; more, on a file system whose flush of itself reaches
+// its disk, in that one flush.
+constexpr int kEachFileAtMost = 64;
+
+// Every file written below a folder (each with fdatasync). Where they are more than kEachFileAtMost,
+// and the file system that holds them is one whose flush of itself reaches its disk (ext4, XFS, Btrfs
+// and the like), in that one flush (syncfs) instead: a flush per file costs a journal commit each. Not
+// elsewhere: over FUSE and network file systems syncfs may send nothing through, and it always writes
+// what every other program has pending there too. The folders' own entries (the names) are not
+// included: see syncTree.
 bool syncFiles(const QString &folder);
 
 // A folder made whole: its files (syncFiles), then every folder in it, deepest first, and itself, so
@@ -22,7 +31,7 @@ bool syncFiles(const QString &folder);
 bool syncTree(const QString &folder);
 
 // The system calls behind the functions above. A test puts its own in place (ScopedCalls) to count
-// them or to make them fail; the default makes the real calls.
+// them, to make them fail or to stand for another file system; the default makes the real calls.
 class Calls
 {
 public:
@@ -30,18 +39,10 @@ public:
     virtual int syncFileSystem(int descriptor, const QByteArray &path);
     virtual int syncData(int descriptor, const QByteArray &path);
     virtual int syncAll(int descriptor, const QByteArray &path);
+    // The type of the file system that holds the descriptor (statfs's f_type); 0 where it cannot be told.
+    virtual long fileSystemType(int descriptor, const QByteArray &path);
 };
 
-class ScopedCalls
-{
-public:
-    explicit ScopedCalls(Calls *calls);
-    ~ScopedCalls();
-    ScopedCalls(const ScopedCalls &) = delete;
-    ScopedCalls &operator=(const ScopedCalls &) = delete;
-
-private:
-    Calls *m_previous;
-};
+using ScopedCalls = SystemCalls<Calls>::Scoped;
 
 } // namespace DiskSync

@@ -169,9 +169,9 @@ TEST_F(DocumentLifecycleTest, LeftoversOfStoppedSavesGoWithTheNextSaveOrOpen)
     }
 }
 
-// The files reach the disk in one flush and every folder after them, all while the old package still
-// has the name; only the folder above it is left to flush after the swap.
-TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesOnceAndEveryFolderBeforeTheSwap)
+// The files reach the disk (each, being few) and every folder after them, all while the old package
+// still has the name; only the folder above it is left to flush after the swap.
+TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesThenEveryFolderBeforeTheSwap)
 {
     class RecordingCalls : public DiskSync::Calls
     {
@@ -217,13 +217,19 @@ TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesOnceAndEveryFolderBeforeTheSwap
         if (entry == before)
             beforeSwap.append(what);
     }
-    // One flush for all the files, first; then only folders.
-    ASSERT_FALSE(beforeSwap.isEmpty());
-    EXPECT_TRUE(beforeSwap.first().startsWith(QStringLiteral("every file below ") + dir.path() + "/.Plan.vpj.saving-"))
-        << beforeSwap.first().toStdString();
-    for (qsizetype i = 1; i < beforeSwap.size(); ++i)
-        EXPECT_FALSE(beforeSwap[i].endsWith(QStringLiteral(".vbin")) || beforeSwap[i].endsWith(QStringLiteral(".jpg")))
-            << beforeSwap[i].toStdString() << " is flushed on its own";
+    // The new package's files first, each on its own; then only folders.
+    const auto isFile = [](const QString &what) {
+        return what.endsWith(QStringLiteral(".vbin")) || what.endsWith(QStringLiteral(".jpg"));
+    };
+    qsizetype files = 0;
+    while (files < beforeSwap.size() && isFile(beforeSwap[files]))
+        ++files;
+    EXPECT_EQ(files, 3) << beforeSwap.join(", ").toStdString(); // the two records and the baseline
+    for (qsizetype i = 0; i < files; ++i)
+        EXPECT_TRUE(beforeSwap[i].startsWith(dir.path() + "/.Plan.vpj.saving-")) << beforeSwap[i].toStdString();
+    for (qsizetype i = files; i < beforeSwap.size(); ++i)
+        EXPECT_FALSE(isFile(beforeSwap[i]) || beforeSwap[i].startsWith(QStringLiteral("every file below ")))
+            << beforeSwap[i].toStdString() << " is flushed after the folders";
     const auto flushedFolder = [&](const QString &name) {
         return std::any_of(beforeSwap.cbegin(), beforeSwap.cend(),
                            [&](const QString &what) { return QFileInfo(what).fileName().startsWith(name); });

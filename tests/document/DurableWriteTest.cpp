@@ -1,12 +1,15 @@
-// What is written to be kept reaches the disk in one flush before it takes its name, and the recovery
-// copy takes what is unchanged since it was read by a link.
+// What is written to be kept reaches the disk before it takes its name, and the recovery copy takes
+// what is unchanged since it was read without writing it (a clone, or a link), and never gives back a
+// taken file another program changed since as the document's.
 #include "PackageTestSupport.h"
 
 #include "document/DocumentRecovery.h"
+#include "document/TakenFiles.h"
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
-#include "testsupport/RecordingDiskSync.h"
 #include "platform/NotificationCenter.h"
+#include "testsupport/RecordingDiskSync.h"
+#include "testsupport/StandInClones.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +18,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 using namespace packagetest;
@@ -45,6 +50,17 @@ bool rewriteInPlaceLater(const QString &path, const QByteArray &bytes)
     return ::utime(QFile::encodeName(path).constData(), &later) == 0;
 }
 
+// Another program writes the file where it lies, as `cp` onto it does: opened with O_TRUNC, then
+// written (or stopped once it truncated it, when `bytes` is empty).
+bool rewriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(descriptor) == 0 && written;
+}
+
 void editNotes(VLDocument &document, const QString &notes)
 {
     document.undoManager();
@@ -56,13 +72,17 @@ class DurableWriteTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
+    // Whatever the tests run on, a file system that makes no clones unless a test says otherwise.
+    testsupport::StandInClones fileSystem;
+    FileClone::ScopedCalls fileSystemInstalled{&fileSystem};
+
     QString path(const QString &name) const { return dir.filePath(name); }
 
-    // An archive of a package with files in nested folders.
+    // An archive of a package with files in nested folders, more than are flushed each.
     QString archive()
     {
         QList<ziptest::RawEntry> entries{{"Project.vbin", "project"}, {"Bases/One.vbin", "base"}};
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < DiskSync::kEachFileAtMost; ++i)
             entries.append({"Attachments/Deeper/file" + QByteArray::number(i), "line " + QByteArray::number(i)});
         const QString zip = path(QStringLiteral("Plan.vpjz"));
         EXPECT_TRUE(ziptest::writeRawZip(zip, entries));
@@ -162,8 +182,9 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
             DiskSync::ScopedCalls installed(&calls);
             ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
         }
-        EXPECT_EQ(calls.fileSystemSyncs.size(), 1);
-        EXPECT_TRUE(calls.dataSyncs.isEmpty());
+        // A few files: each flushed, those taken too.
+        EXPECT_TRUE(calls.fileSystemSyncs.isEmpty());
+        EXPECT_EQ(calls.dataSyncs.size(), filesBelow(copy).size());
 
         struct Case
         {
@@ -332,5 +353,79 @@ TEST_F(DurableWriteTest, OnlyWhatStillIsAsASaveWroteItTakesTheSavedFile)
         const QString entry = QStringLiteral("Attachments/") + QLatin1String(c.name);
         EXPECT_EQ(statusOf(copy + "/" + entry).st_ino == statusOf(saved + "/" + entry).st_ino, c.linked);
         EXPECT_EQ(ziptest::readFile(copy + "/" + entry), package.data(entry));
+    }
+}
+
+// A recovery copy takes the files unchanged since they were read without writing them. Another program
+// writing over one of them in the package afterwards (in place) changes a linked file along with it,
+// never a clone: recovering gives back the document's own bytes, or names the file and leaves it out,
+// so that saving over the package never writes that program's bytes as the document's.
+TEST_F(DurableWriteTest, ARecoveredDocumentNeverGivesBackAFileAnotherProgramChangedAsItsOwn)
+{
+    struct Change
+    {
+        const char *what;
+        bool changed;
+        QByteArray bytes;
+    };
+    const Change changes[] = {
+        {"untouched", false, QByteArray()},
+        {"rewritten in place", true, "another program's bytes"},
+        {"truncated to nothing", true, QByteArray()},
+    };
+    const QString notes = QStringLiteral("Attachments/notes.txt");
+    const QString kept = QStringLiteral("Attachments/kept.txt");
+    int round = 0;
+    for (const bool clones : {true, false}) {
+        for (const Change &change : changes) {
+            SCOPED_TRACE(std::string(clones ? "clones" : "links only") + ", " + change.what);
+            const QString folder = path(QString::number(++round));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString package = folder + "/Plan.vpj";
+            {
+                auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+                ASSERT_TRUE(saved->saveToURL(package));
+            }
+            ASSERT_TRUE(ziptest::writeFile(package + "/" + notes, "the document's notes"));
+            ASSERT_TRUE(ziptest::writeFile(package + "/" + kept, "kept as read"));
+            VLDocument document;
+            ASSERT_TRUE(document.readFromURL(package));
+            editNotes(document, QStringLiteral("edited"));
+            DocumentRecovery recovery(folder + "/Recovery");
+            const QString copy = recovery.newCopyPath();
+            document.setRecoveryURL(copy);
+            fileSystem.clones = clones;
+            fileSystem.linkCalls = 0;
+            ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+            EXPECT_EQ(fileSystem.linkCalls, clones ? 0 : 2);
+            if (change.changed) {
+                ASSERT_TRUE(rewriteInPlace(package + "/" + notes, change.bytes));
+            }
+
+            QString error;
+            QString lost;
+            std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy, &error, &lost);
+            ASSERT_TRUE(recovered) << error.toStdString();
+            EXPECT_EQ(recovered->project()->notes(), QStringLiteral("edited"));
+            const VLDocumentPackage &held = recovered->fileWrapperOfType();
+            EXPECT_EQ(held.data(kept), "kept as read");
+            EXPECT_FALSE(held.contains(TakenFiles::entryName()));
+            const bool own = clones || !change.changed;
+            if (own) {
+                EXPECT_EQ(held.data(notes), "the document's notes");
+                EXPECT_TRUE(lost.isEmpty()) << lost.toStdString();
+            } else {
+                EXPECT_FALSE(held.contains(notes));
+                EXPECT_TRUE(lost.contains(QStringLiteral("“%1”").arg(notes))) << lost.toStdString();
+                EXPECT_FALSE(lost.contains(kept)) << lost.toStdString();
+            }
+            // Saved over the package (Overwrite), it writes the document's bytes there, or none.
+            ASSERT_TRUE(recovered->saveToURL(package, &error)) << error.toStdString();
+            const QMap<QString, QByteArray> saved = ziptest::tree(package);
+            EXPECT_EQ(saved.value(notes, "<none>"), own ? QByteArray("the document's notes") : QByteArray("<none>"));
+            EXPECT_EQ(saved.value(kept), "kept as read");
+            EXPECT_FALSE(saved.contains(TakenFiles::entryName()));
+            recovered->dropRecoveryCopy();
+        }
     }
 }

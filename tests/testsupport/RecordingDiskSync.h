@@ -12,13 +12,16 @@
 namespace testsupport {
 
 // Stands in for the flushing system calls: counts them, notes whether a watched path was there at
-// each file-system flush, and refuses as told. The real calls are made where nothing is to fail.
+// each file-system flush, and refuses as told. The real calls are made where nothing is to fail. The
+// file system is told to be ext4 unless another type is given, whatever the test runs on.
 class RecordingDiskSync : public DiskSync::Calls
 {
 public:
     QString watched;
     int fileSystemError = 0; // errno of a refused syncfs, 0 to make the call
     int dataError = 0;       // errno of a refused fdatasync
+    long type = kExt4;       // statfs's f_type
+    static constexpr long kExt4 = 0xef53;
     QStringList fileSystemSyncs, dataSyncs, fullSyncs;
     QList<bool> watchedExisted; // at each file-system flush
 
@@ -38,6 +41,8 @@ public:
         fullSyncs.append(QFile::decodeName(path));
         return Calls::syncAll(descriptor, path);
     }
+
+    long fileSystemType(int, const QByteArray &) override { return type; }
 
 private:
     template<typename Call>

@@ -218,7 +218,9 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
             // Taken into this run's folder first: a second crash keeps it recoverable.
             const QString adopted = recovery()->adopt(copy);
             QString error;
-            std::unique_ptr<VLDocument> document = adopted.isEmpty() ? nullptr : VLDocument::recoverFromCopy(adopted, &error);
+            QString lost;
+            std::unique_ptr<VLDocument> document =
+                adopted.isEmpty() ? nullptr : VLDocument::recoverFromCopy(adopted, &error, &lost);
             if (!document) {
                 if (adopted.isEmpty())
                     error = TQLocalized::string(QStringLiteral("The copy could not be taken out of the folder it was left in."));
@@ -239,6 +241,13 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
             VLDocument *added = m_documentController.addDocument(std::move(document));
             showDocument(added);
             recovered.append(added);
+            if (!lost.isEmpty()) {
+                MainWindowController *controller = windowControllerForDocument(added);
+                m_panels->alert(controller ? controller->window() : activeWindow(),
+                                TQLocalized::string(QStringLiteral("Some files of “%1” could not be recovered."))
+                                    .arg(added->displayName()),
+                                lost);
+            }
         }
     }
     recovery()->removeOrphanedSessions();

@@ -12,6 +12,7 @@
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
+#include "testsupport/StandInClones.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -332,6 +333,46 @@ TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsP
         QDir(package).removeRecursively();
     }
     delegate = std::make_unique<AppDelegate>();
+}
+
+// A file of the package that another program wrote over in place after the recovery copy took it by a
+// link: the work comes back without it, and an alert names it.
+TEST_F(DocumentSafetyShellTest, ARecoveredFileAnotherProgramChangedSinceIsNamedAndLeftOut)
+{
+    testsupport::StandInClones linksOnly;
+    FileClone::ScopedCalls installed(&linksOnly);
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
+    const QString notes = package + QStringLiteral("/Attachments/notes.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(notes).absolutePath()));
+    writeBytes(notes, "the document's notes");
+    // A run that was killed once the copy was written.
+    const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    {
+        VLDocument killed;
+        ASSERT_TRUE(killed.readFromURL(package));
+        edit(&killed, QStringLiteral("left by the crash"));
+        killed.setRecoveryURL(copy);
+        ASSERT_TRUE(killed.autosave()) << killed.lastAutosaveError().toStdString();
+    }
+    ASSERT_EQ(linksOnly.linkCalls, 1);
+    writeBytes(notes, "another program's bytes");
+
+    delegate = std::make_unique<AppDelegate>();
+    delegate->setQuitsWhenLastWindowCloses(false);
+    delegate->setRecoveryFolder(recoveryFolder());
+    auto fake = std::make_unique<FakePanels>();
+    panels = fake.get();
+    delegate->setPanels(std::move(fake));
+    delegate->applicationDidFinishLaunching({});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    VLDocument *document = delegate->windowControllers().first()->document();
+    EXPECT_EQ(document->project()->notes(), "left by the crash");
+    EXPECT_FALSE(document->documentFileWrapper().contains(QStringLiteral("Attachments/notes.txt")));
+    ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+    EXPECT_EQ(panels->alerts.first(), "Some files of “Plan.vpj” could not be recovered.");
+    EXPECT_TRUE(panels->alerts.last().contains(QStringLiteral("“Attachments/notes.txt”"))) << panels->alerts.last().toStdString();
+    EXPECT_TRUE(panels->alerts.last().contains(QStringLiteral("is lost"))) << panels->alerts.last().toStdString();
 }
 
 // ---- untitled names and cascaded windows ----
