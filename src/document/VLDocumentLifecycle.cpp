@@ -48,6 +48,24 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
+// Waits at most `milliseconds` while `busy`, letting `takeIfReady` finish what has ended (true when it
+// took something, so that `busy` is asked again at once); whether nothing was left busy in time.
+template <typename Busy, typename TakeIfReady>
+bool waitBounded(int milliseconds, Busy busy, TakeIfReady takeIfReady)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (busy()) {
+        if (takeIfReady())
+            continue;
+        const qint64 left = milliseconds - waited.elapsed();
+        if (left <= 0)
+            return false;
+        QThread::msleep(unsigned(std::min<qint64>(left, 5)));
+    }
+    return true;
+}
+
 QString basesPath(const QString &fileName)
 {
     return VLDocumentPackage::basesFolderName() + QLatin1Char('/') + fileName;
@@ -734,25 +752,19 @@ void VLDocument::waitForSave()
 
 bool VLDocument::waitForSave(int milliseconds)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (isSaving()) {
+    return waitBounded(milliseconds, [this] { return isSaving(); }, [this] {
         if (m_save->afterCopy) {
             // Started once the copy it waits for was written.
-            if (waitForAutosave(0)) {
-                startSaveAfterCopy();
-                continue;
-            }
-        } else if (m_save->watcher.isFinished()) {
-            saveWritten();
-            continue;
+            if (!waitForAutosave(0))
+                return false;
+            startSaveAfterCopy();
+            return true;
         }
-        const qint64 left = milliseconds - waited.elapsed();
-        if (left <= 0)
+        if (!m_save->watcher.isFinished())
             return false;
-        QThread::msleep(unsigned(std::min<qint64>(left, 5)));
-    }
-    return true;
+        saveWritten();
+        return true;
+    });
 }
 
 QString VLDocument::savingURL() const
@@ -990,20 +1002,13 @@ void VLDocument::waitForAutosave()
 
 bool VLDocument::waitForAutosave(int milliseconds)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (isAutosaveWriting()) {
-        if (m_autosaveWrite->watcher.isFinished()) {
-            m_autosaveAgain = false;
-            autosaveWritten();
-            continue;
-        }
-        const qint64 left = milliseconds - waited.elapsed();
-        if (left <= 0)
+    return waitBounded(milliseconds, [this] { return isAutosaveWriting(); }, [this] {
+        if (!m_autosaveWrite->watcher.isFinished())
             return false;
-        QThread::msleep(unsigned(std::min<qint64>(left, 5)));
-    }
-    return true;
+        m_autosaveAgain = false;
+        autosaveWritten();
+        return true;
+    });
 }
 
 bool VLDocument::autosaveBeforeEnding(int saveWaitMs)
