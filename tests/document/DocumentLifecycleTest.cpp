@@ -1,6 +1,7 @@
 // What every document has however it came to be, and what a save leaves on disk.
 #include "PackageTestSupport.h"
 
+#include "document/HiddenCopyRule.h"
 #include "document/WorkWithFileSystem.h"
 #include "platform/DiskSync.h"
 #include "model/PrintSettings.h"
@@ -219,12 +220,13 @@ TEST_F(DocumentLifecycleTest, SaveFlushesItsFilesThenEveryFolderBeforeTheSwap)
     }
     // The new package's files first, each on its own; then only folders.
     const auto isFile = [](const QString &what) {
-        return what.endsWith(QStringLiteral(".vbin")) || what.endsWith(QStringLiteral(".jpg"));
+        return what.endsWith(QStringLiteral(".vbin")) || what.endsWith(QStringLiteral(".jpg"))
+               || QFileInfo(what).fileName() == HiddenCopyRule::recordFileName();
     };
     qsizetype files = 0;
     while (files < beforeSwap.size() && isFile(beforeSwap[files]))
         ++files;
-    EXPECT_EQ(files, 3) << beforeSwap.join(", ").toStdString(); // the two records and the baseline
+    EXPECT_EQ(files, 4) << beforeSwap.join(", ").toStdString(); // the two records, the baseline and the save's record
     for (qsizetype i = 0; i < files; ++i)
         EXPECT_TRUE(beforeSwap[i].startsWith(dir.path() + "/.Plan.vpj.saving-")) << beforeSwap[i].toStdString();
     for (qsizetype i = files; i < beforeSwap.size(); ++i)

@@ -184,7 +184,7 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
         }
         // A few files: each flushed, those taken too.
         EXPECT_TRUE(calls.fileSystemSyncs.isEmpty());
-        EXPECT_EQ(calls.dataSyncs.size(), filesBelow(copy).size());
+        EXPECT_EQ(calls.dataSyncs.size(), filesBelow(copy).size() + 1); // and the save's record
 
         struct Case
         {
