@@ -6,7 +6,7 @@
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/durable_write_bench
 #include <benchmark/benchmark.h>
 
-#include "GeneratedChain.h"
+#include "PackageOfFiles.h"
 
 #include "document/VLDocument.h"
 #include "document/ZipArchive.h"
@@ -28,15 +28,7 @@
 
 namespace {
 
-std::unique_ptr<VLDocument> smallDocument()
-{
-    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
-    Project *project = document->project();
-    project->lockDrawing();
-    benchplan::extendChain(project, document.get(), 10);
-    project->unlockDrawing();
-    return document;
-}
+using benchplan::packageOfFiles;
 
 // A zip of stored entries with a zip64 end record, so that it may list more than 65,535 of them.
 class StoredZip
@@ -121,22 +113,6 @@ private:
     QByteArray m_directory;
     quint64 m_count = 0;
 };
-
-// A small saved package with one-line attachments beside its records, `files` files in all.
-QString packageOfFiles(const QString &folder, int files)
-{
-    const QString package = folder + QStringLiteral("/Many.vpj");
-    if (!smallDocument()->saveToURL(package))
-        return {};
-    const QStringList records = ZipArchive::regularFilesBelow(package);
-    QDir().mkpath(package + QStringLiteral("/Attachments"));
-    for (int i = 0; i < files - int(records.size()); ++i) {
-        QFile file(package + QStringLiteral("/Attachments/file%1").arg(i));
-        if (!file.open(QIODevice::WriteOnly) || file.write("a line of an attachment\n") < 0)
-            return {};
-    }
-    return package;
-}
 
 // A vpjz of a package of `files` files, 100,000 at most as an archive may hold.
 QString archiveOfFiles(const QString &folder, int files)

@@ -4,7 +4,7 @@
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/stale_copy_bench
 #include <benchmark/benchmark.h>
 
-#include "GeneratedChain.h"
+#include "PackageOfFiles.h"
 
 #include "document/HiddenCopyRule.h"
 #include "document/VLDocument.h"
@@ -17,25 +17,7 @@
 
 namespace {
 
-// A small saved package with one-line attachments beside its records, `files` files in all.
-QString packageOfFiles(const QString &folder, int files)
-{
-    const QString package = folder + QStringLiteral("/Many.vpj");
-    auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
-    document->project()->lockDrawing();
-    benchplan::extendChain(document->project(), document.get(), 10);
-    document->project()->unlockDrawing();
-    if (!document->saveToURL(package))
-        return {};
-    const QStringList records = ZipArchive::regularFilesBelow(package);
-    QDir().mkpath(package + QStringLiteral("/Attachments"));
-    for (int i = 0; i < files - int(records.size()); ++i) {
-        QFile file(package + QStringLiteral("/Attachments/file%1").arg(i));
-        if (!file.open(QIODevice::WriteOnly) || file.write("a line of an attachment\n") < 0)
-            return {};
-    }
-    return package;
-}
+using benchplan::packageOfFiles;
 
 // The package as it was before a save that stopped after renaming it away: the same files.
 bool copyBeside(const QString &package, const QString &copy)

@@ -156,12 +156,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
-        delegate = std::make_unique<AppDelegate>();
-        delegate->setQuitsWhenLastWindowCloses(false);
-        delegate->setRecoveryFolder(recoveryFolder());
-        auto fake = std::make_unique<FakePanels>();
-        panels = fake.get();
-        delegate->setPanels(std::move(fake));
+        startAgain();
     }
     void TearDown() override
     {
@@ -171,6 +166,20 @@ protected:
 
     // Closed windows go at once, and their documents after them.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(); }
+
+    // A new run of the program: the windows of the last one gone, a delegate with fake dialogs and the
+    // same settings file and recovery folder, not yet launched.
+    void startAgain()
+    {
+        delegate.reset();
+        flushDeletes();
+        delegate = std::make_unique<AppDelegate>();
+        delegate->setQuitsWhenLastWindowCloses(false);
+        delegate->setRecoveryFolder(recoveryFolder());
+        auto fake = std::make_unique<FakePanels>();
+        panels = fake.get();
+        delegate->setPanels(std::move(fake));
+    }
 
     // Runs the event loop until every export written on a worker has ended and told how.
     static void waitForBackgroundExports()

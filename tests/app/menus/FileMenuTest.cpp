@@ -360,12 +360,7 @@ TEST_F(FileMenuTest, OpenRecentListsWhatWasOpenedAndSavedAcrossARestart)
     delegate.reset();
     flushDeletes();
     UserDefaults::setStandardFileForTesting(dir.filePath(QStringLiteral("settings.ini")));
-    delegate = std::make_unique<AppDelegate>();
-    delegate->setQuitsWhenLastWindowCloses(false);
-    delegate->setRecoveryFolder(recoveryFolder());
-    auto fake = std::make_unique<FakePanels>();
-    panels = fake.get();
-    delegate->setPanels(std::move(fake));
+    startAgain();
     MainWindowController *controller = openUntitled();
     SubMenuOpenRecent *recent = controller->fileMenu()->subMenuOpenRecent();
     ASSERT_TRUE(recent);

@@ -63,6 +63,24 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 5000)
     return condition();
 }
 
+// Runs `quit` while, every 20 ms, `look` is shown the save-wait bar when it is up: the bar only
+// shows while the quit lets the events through.
+void quitWatchingTheSaveWaitBar(MainWindowController *controller,
+                                const std::function<void(QProgressDialog *)> &look)
+{
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(widget);
+            if (progress && progress->objectName() == QStringLiteral("SaveWaitProgress") && progress->isVisible())
+                look(progress);
+        }
+    });
+    timer.start(20);
+    controller->quitAction()->trigger();
+    timer.stop();
+}
+
 // Holds a save before it takes the package's name until told to go (or a while passed), and can fail
 // every file it writes.
 class HeldWriter : public PackageFileWriter
@@ -306,12 +324,7 @@ TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsP
         if (!c.lockLeft.isNull())
             writeBytes(PackageOpenLock::lockFilePath(package), c.lockLeft);
 
-        delegate = std::make_unique<AppDelegate>();
-        delegate->setQuitsWhenLastWindowCloses(false);
-        delegate->setRecoveryFolder(recoveryFolder());
-        auto fake = std::make_unique<FakePanels>();
-        panels = fake.get();
-        delegate->setPanels(std::move(fake));
+        startAgain();
         delegate->applicationDidFinishLaunching({});
         EXPECT_EQ(panels->recoveryOffers, QList<int>{1});
         ASSERT_EQ(delegate->windowControllers().size(), 1);
@@ -358,12 +371,7 @@ TEST_F(DocumentSafetyShellTest, ARecoveredFileAnotherProgramChangedSinceIsNamedA
     ASSERT_EQ(linksOnly.linkCalls, 1);
     writeBytes(notes, "another program's bytes");
 
-    delegate = std::make_unique<AppDelegate>();
-    delegate->setQuitsWhenLastWindowCloses(false);
-    delegate->setRecoveryFolder(recoveryFolder());
-    auto fake = std::make_unique<FakePanels>();
-    panels = fake.get();
-    delegate->setPanels(std::move(fake));
+    startAgain();
     delegate->applicationDidFinishLaunching({});
     ASSERT_EQ(delegate->windowControllers().size(), 1);
     VLDocument *document = delegate->windowControllers().first()->document();
@@ -1073,14 +1081,8 @@ TEST_F(DocumentSafetyShellTest, ADamagedRecoveryCopyIsNamedAndKeptUntilDeleted)
         ASSERT_TRUE(c.damage(copy + QStringLiteral("/Project.vbin")));
         ASSERT_TRUE(DocumentRecovery::writeCopyInfo(copy, {QStringLiteral("Plan.vpj"), path(QStringLiteral("Plan.vpj")), {}}));
 
-        delegate.reset();
-        delegate = std::make_unique<AppDelegate>();
-        delegate->setQuitsWhenLastWindowCloses(false);
-        delegate->setRecoveryFolder(recoveryFolder());
-        auto fake = std::make_unique<FakePanels>();
-        panels = fake.get();
+        startAgain();
         panels->confirmAnswer = c.deleteIt;
-        delegate->setPanels(std::move(fake));
 
         EXPECT_TRUE(delegate->recoverDocuments().isEmpty());
         EXPECT_TRUE(delegate->windowControllers().isEmpty());
@@ -1517,24 +1519,14 @@ TEST_F(DocumentSafetyShellTest, QuittingDuringASlowSaveShowsTheSaveUntilItEnds)
         ASSERT_TRUE(controller);
         VLDocument *document = controller->document();
 
-        // Runs only while the quit lets the events through.
         QString shown;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *progress = qobject_cast<QProgressDialog *>(widget);
-                if (!progress || progress->objectName() != QStringLiteral("SaveWaitProgress") || !progress->isVisible())
-                    continue;
-                shown = progress->labelText();
-                if (c.cancel)
-                    progress->cancel();
-                else
-                    writer.go = true;
-            }
+        quitWatchingTheSaveWaitBar(controller, [&](QProgressDialog *progress) {
+            shown = progress->labelText();
+            if (c.cancel)
+                progress->cancel();
+            else
+                writer.go = true;
         });
-        look.start(20);
-        controller->quitAction()->trigger();
-        look.stop();
         flushDeletes();
         EXPECT_TRUE(shown.contains(name)) << shown.toStdString();
         EXPECT_EQ(delegate->windowControllers().size(), c.cancel ? 1 : 0);
@@ -1639,22 +1631,14 @@ TEST_F(DocumentSafetyShellTest, TheSaveWaitBarMovesWithTheBytesOfALargeFile)
 
     int valueWhileHeld = 0;
     int maximum = 0;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *progress = qobject_cast<QProgressDialog *>(widget);
-            if (!progress || progress->objectName() != QStringLiteral("SaveWaitProgress") || !progress->isVisible()
-                || writer.go)
-                continue;
-            valueWhileHeld = progress->value();
-            maximum = progress->maximum();
-            if (valueWhileHeld > 0)
-                writer.go = true;
-        }
+    quitWatchingTheSaveWaitBar(controller, [&](QProgressDialog *progress) {
+        if (writer.go)
+            return;
+        valueWhileHeld = progress->value();
+        maximum = progress->maximum();
+        if (valueWhileHeld > 0)
+            writer.go = true;
     });
-    look.start(20);
-    controller->quitAction()->trigger();
-    look.stop();
     writer.go = true;
     flushDeletes();
 
@@ -1717,19 +1701,10 @@ TEST_F(DocumentSafetyShellTest, SaveAsDuringASaveLeavesTheWindowFreeAndFollowsIt
         }
 
         QString shown;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *progress = qobject_cast<QProgressDialog *>(widget);
-                if (progress && progress->objectName() == QStringLiteral("SaveWaitProgress") && progress->isVisible()) {
-                    shown = progress->labelText();
-                    writer.go = true;
-                }
-            }
+        quitWatchingTheSaveWaitBar(controller, [&](QProgressDialog *progress) {
+            shown = progress->labelText();
+            writer.go = true;
         });
-        look.start(20);
-        controller->quitAction()->trigger();
-        look.stop();
         writer.go = true;
         flushDeletes();
         EXPECT_TRUE(shown.contains(QFileInfo(savedAs).fileName())) << shown.toStdString();

@@ -719,14 +719,7 @@ protected:
     // Starts a fresh delegate on the package, as the program does when given it, and lets it finish.
     void launch(const QString &serverName, int answerDeadlineMilliseconds)
     {
-        delegate.reset();
-        flushDeletes();
-        delegate = std::make_unique<AppDelegate>();
-        delegate->setQuitsWhenLastWindowCloses(false);
-        delegate->setRecoveryFolder(recoveryFolder());
-        auto fake = std::make_unique<FakePanels>();
-        panels = fake.get();
-        delegate->setPanels(std::move(fake));
+        startAgain();
         delegate->setInstanceChannel(std::make_unique<InstanceChannel>(serverName, answerDeadlineMilliseconds));
         delegate->applicationDidFinishLaunching({package});
         ASSERT_TRUE(waitFor([&] { return !delegate->isLaunching(); }, 30000));
