@@ -33,8 +33,8 @@ inline QString mspdi_calendar(QByteArrayView data)
         if (!element)
             continue;
         QString error;
-        QStringList leftOut;
-        const std::unique_ptr<VLCalendar> calendar = element->makeCalendar(&host, &error, nullptr, &leftOut);
+        MSPCalendar::ReadNotes notes;
+        const std::unique_ptr<VLCalendar> calendar = element->makeCalendar(&host, &error, &notes);
         if (!calendar) {
             if (error.isEmpty())
                 return QStringLiteral("a refused calendar without a message");

@@ -157,13 +157,24 @@ public:
 
     const MSPBindings &bindings() const override;
 
+    // What an import of the element could not take in as written.
+    struct ReadNotes
+    {
+        // Exceptions whose days went beyond what a calendar takes in and were cut short.
+        int cutExceptions = 0;
+        // Working times whose times cannot be read, left out with the rest of their day kept: the
+        // calendar, the day and the times as written.
+        QStringList leftOutTimes;
+        // Exceptions whose dates cannot be read, left out whole: the calendar, the exception and the
+        // dates it could not read as written.
+        QStringList leftOutExceptions;
+    };
+
     // Import: a new base calendar of the document from this element's week days and exceptions. Null,
-    // with the reason in `error`, when the element has no week days. `cutExceptions`, when given, counts
-    // the exceptions whose days went beyond what a calendar takes in and were cut short. A working time
-    // whose times cannot be read is left out and the rest of its day kept; `leftOutTimes`, when given,
-    // gets a name for each (the calendar, the day and the times as written).
+    // with the reason in `error`, when the element has no week days. What it left out or cut short goes
+    // to `notes` when given.
     std::unique_ptr<VLCalendar> makeCalendar(VLCalendarHost *document, QString *error = nullptr,
-                                             int *cutExceptions = nullptr, QStringList *leftOutTimes = nullptr) const;
+                                             ReadNotes *notes = nullptr) const;
 
     // Export: the base calendar "Standard" (UID 1) written for the project calendar.
     static std::shared_ptr<MSPCalendar> exportCalendar(const VLCalendar &calendar);

@@ -52,6 +52,23 @@ TimeIntervalList readWorkingTimes(const std::shared_ptr<MSPWorkingTimes> &workin
     return intervals;
 }
 
+// A date of a time period: none when it is not written; `ok` turns false when it is written but
+// cannot be read.
+OptionalDate periodDate(const std::optional<QString> &text, bool &ok)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    // A period names calendar days: a zone written after the time is the writer's clock, and the
+    // days are those written, wherever the file is read.
+    static const QRegularExpression zone(QStringLiteral("T[^Z+-]*(Z|[+-]\\d\\d:?\\d\\d)\\s*$"));
+    QString written = text->trimmed();
+    if (const QRegularExpressionMatch found = zone.match(written); found.hasMatch())
+        written.chop(found.capturedLength(1));
+    const OptionalDate date = MSPDateTime::date(written);
+    ok = ok && date.has_value();
+    return date;
+}
+
 // The days a time period covers: from the start's day, one calendar day at a time (same wall-clock
 // time, so a day with a clock change is visited once), while strictly before the end. A lone date gives
 // its own day. None when a date is there but cannot be read. Every day counts against `budget`, and
@@ -62,22 +79,9 @@ std::optional<QList<CalendarDay>> daysOfPeriod(const std::shared_ptr<MSPTimePeri
     QList<CalendarDay> days;
     if (!period)
         return days;
-    auto readDate = [](const std::optional<QString> &text, bool &ok) -> OptionalDate {
-        if (!text || text->isEmpty())
-            return std::nullopt;
-        // A period names calendar days: a zone written after the time is the writer's clock, and the
-        // days are those written, wherever the file is read.
-        static const QRegularExpression zone(QStringLiteral("T[^Z+-]*(Z|[+-]\\d\\d:?\\d\\d)\\s*$"));
-        QString written = text->trimmed();
-        if (const QRegularExpressionMatch found = zone.match(written); found.hasMatch())
-            written.chop(found.capturedLength(1));
-        const OptionalDate date = MSPDateTime::date(written);
-        ok = ok && date.has_value();
-        return date;
-    };
     bool ok = true;
-    const OptionalDate start = readDate(period->pFromDate, ok);
-    const OptionalDate end = readDate(period->pToDate, ok);
+    const OptionalDate start = periodDate(period->pFromDate, ok);
+    const OptionalDate end = periodDate(period->pToDate, ok);
     if (!ok)
         return std::nullopt;
     if (start && end) {
@@ -301,10 +305,41 @@ void nameLeftOut(const QString &calendar, const QString &day, QStringList &times
     times.clear();
 }
 
+// Reads the days of an exception, or of an old-style dated week day, into `entries`. One whose dates
+// cannot be read is left out whole and named (calendar, exception, the dates as written): a holiday
+// dropped without a word would have the plan schedule work on it.
+void readException(const QString &calendar, const QString &name, const std::shared_ptr<MSPTimePeriod> &period,
+                   const std::optional<qint64> &dayWorking, const std::shared_ptr<MSPWorkingTimes> &workingTimes,
+                   const MSPException *recurrence, DatedEntries &entries, QStringList &leftOut,
+                   MSPCalendar::ReadNotes *notes)
+{
+    bool cut = false;
+    std::optional<QList<CalendarDay>> days = daysOfPeriod(period, entries.dayBudget, &cut);
+    if (cut && notes)
+        ++notes->cutExceptions;
+    if (!days) {
+        if (notes) {
+            QStringList unreadable;
+            for (const std::optional<QString> &date : {period->pFromDate, period->pToDate}) {
+                bool ok = true;
+                periodDate(date, ok);
+                if (!ok)
+                    unreadable.append(date->trimmed());
+            }
+            notes->leftOutExceptions.append(
+                QStringLiteral("%1, %2: %3").arg(calendar, name, unreadable.join(QStringLiteral(", "))));
+        }
+        return;
+    }
+    if (recurrence)
+        days = recurringDays(*recurrence, *days);
+    readDatedEntry(dayWorking, workingTimes, days, entries, &leftOut);
+    nameLeftOut(calendar, name, leftOut, notes ? &notes->leftOutTimes : nullptr);
+}
+
 } // namespace
 
-std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error, int *cutExceptions,
-                                                      QStringList *leftOutTimes) const
+std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, QString *error, ReadNotes *notes) const
 {
     if (!pWeekDays || pWeekDays->pWeekDay.isEmpty()) {
         if (error)
@@ -324,18 +359,14 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
             continue;
         // Older writers keep exceptions as week days of type 0 with a time period.
         if (weekDay->pDayType == 0 && weekDay->pTimePeriod) {
-            bool cut = false;
-            readDatedEntry(weekDay->pDayWorking, weekDay->pWorkingTimes,
-                           daysOfPeriod(weekDay->pTimePeriod, entries.dayBudget, &cut), entries, &leftOut);
-            nameLeftOut(calendarName, exceptionName(std::nullopt, weekDay->pTimePeriod), leftOut, leftOutTimes);
-            if (cut && cutExceptions)
-                ++*cutExceptions;
+            readException(calendarName, exceptionName(std::nullopt, weekDay->pTimePeriod), weekDay->pTimePeriod,
+                          weekDay->pDayWorking, weekDay->pWorkingTimes, nullptr, entries, leftOut, notes);
             continue;
         }
         if (weekDay->pDayWorking != 1)
             continue;
         const TimeIntervalList intervals = readWorkingTimes(weekDay->pWorkingTimes, &leftOut);
-        nameLeftOut(calendarName, weekDayName(weekDay->pDayType), leftOut, leftOutTimes);
+        nameLeftOut(calendarName, weekDayName(weekDay->pDayType), leftOut, notes ? &notes->leftOutTimes : nullptr);
         if (intervals.isEmpty() || !weekDay->pDayType || *weekDay->pDayType < INT_MIN
             || *weekDay->pDayType > INT_MAX)
             continue;
@@ -348,14 +379,9 @@ std::unique_ptr<VLCalendar> MSPCalendar::makeCalendar(VLCalendarHost *document, 
         for (const std::shared_ptr<MSPException> &exception : pExceptions->pException) {
             if (!exception)
                 continue;
-            bool cut = false;
-            std::optional<QList<CalendarDay>> days = daysOfPeriod(exception->pTimePeriod, entries.dayBudget, &cut);
-            if (cut && cutExceptions)
-                ++*cutExceptions;
-            if (days)
-                days = recurringDays(*exception, *days);
-            readDatedEntry(exception->pDayWorking, exception->pWorkingTimes, days, entries, &leftOut);
-            nameLeftOut(calendarName, exceptionName(exception->pName, exception->pTimePeriod), leftOut, leftOutTimes);
+            readException(calendarName, exceptionName(exception->pName, exception->pTimePeriod),
+                          exception->pTimePeriod, exception->pDayWorking, exception->pWorkingTimes, exception.get(),
+                          entries, leftOut, notes);
         }
     }
     calendar->setWorkDayExceptions(entries.exceptions());

@@ -134,6 +134,8 @@ QString MSPImportNotice::text(bool unloggedOnly) const
          "%1 calendar exceptions covered more days than a calendar takes and were cut short: %2"},
         {"1 working time of a calendar could not be read and was left out: %1",
          "%1 working times of calendars could not be read and were left out: %2"},
+        {"1 calendar exception had dates that could not be read and was left out: %1",
+         "%1 calendar exceptions had dates that could not be read and were left out: %2"},
         {"1 project calendar has no working time in the years a plan takes, so the plan follows the standard "
          "calendar: %1",
          "%1 project calendars have no working time in the years a plan takes, so the plan follows the standard "

@@ -94,6 +94,7 @@ public:
         CalendarsReplaced,
         CalendarExceptionsCut,
         WorkingTimesLeftOut,
+        CalendarExceptionsLeftOut,
         ProjectCalendarReplaced,
         MovedTasks,
         KindCount

@@ -433,15 +433,23 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     const Failure fail{error, refused};
     MSPImportNotice told;
     // Resources that share a calendar read it each, from an element made anew each time: what it left
-    // out is told once, by the calendar's UID.
+    // out or cut is told once, by the calendar's UID.
     QSet<std::optional<qint64>> toldCalendars;
-    const auto tellLeftOutTimes = [&told, &toldCalendars](const std::optional<qint64> &calendarUID,
-                                                          const QStringList &names) {
-        if (names.isEmpty() || toldCalendars.contains(calendarUID))
-            return;
+    const auto readCalendar = [&told, &toldCalendars, document](const MSPCalendar &element,
+                                                                const std::optional<qint64> &calendarUID,
+                                                                QString *error) {
+        MSPCalendar::ReadNotes notes;
+        std::unique_ptr<VLCalendar> calendar = element.makeCalendar(document, error, &notes);
+        if (toldCalendars.contains(calendarUID))
+            return calendar;
         toldCalendars.insert(calendarUID);
-        for (const QString &name : names)
+        for (int i = 0; i < notes.cutExceptions; ++i)
+            told.add(MSPImportNotice::CalendarExceptionsCut, element.pName.value_or(QString()));
+        for (const QString &name : std::as_const(notes.leftOutTimes))
             told.add(MSPImportNotice::WorkingTimesLeftOut, name);
+        for (const QString &name : std::as_const(notes.leftOutExceptions))
+            told.add(MSPImportNotice::CalendarExceptionsLeftOut, name);
+        return calendar;
     };
     // Told between the stages and every so many tasks; a stop leaves the document half built, for
     // the caller to drop, with nothing said.
@@ -592,15 +600,9 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     ProjectSettings *settings = document->projectSettings();
     if (const std::shared_ptr<MSPCalendar> calendarElement = mspimport::projectCalendarElement(tree)) {
         QString calendarError;
-        int cutExceptions = 0;
-        QStringList leftOutTimes;
-        std::unique_ptr<VLCalendar> calendar =
-            calendarElement->makeCalendar(document, &calendarError, &cutExceptions, &leftOutTimes);
+        std::unique_ptr<VLCalendar> calendar = readCalendar(*calendarElement, tree.pCalendarUID, &calendarError);
         if (!calendar)
             return fail(calendarError);
-        for (int i = 0; i < cutExceptions; ++i)
-            told.add(MSPImportNotice::CalendarExceptionsCut, calendarElement->pName.value_or(QString()));
-        tellLeftOutTimes(tree.pCalendarUID, leftOutTimes);
         // Without a working hour in its week the scheduler has nowhere to put a task.
         if (weeklyWorkSeconds(*calendar) <= 0)
             return fail.refuse(TQLocalized::string(QStringLiteral("The project calendar has no working time in its week.")));
@@ -722,13 +724,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 if (const std::shared_ptr<MSPCalendar> own =
                         mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
                     QString calendarError;
-                    int cutExceptions = 0;
-                    QStringList leftOutTimes;
-                    std::unique_ptr<VLCalendar> calendar =
-                        own->makeCalendar(document, &calendarError, &cutExceptions, &leftOutTimes);
-                    for (int e = 0; e < cutExceptions; ++e)
-                        told.add(MSPImportNotice::CalendarExceptionsCut, own->pName.value_or(QString()));
-                    tellLeftOutTimes(element.pCalendarUID, leftOutTimes);
+                    std::unique_ptr<VLCalendar> calendar = readCalendar(*own, element.pCalendarUID, &calendarError);
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
                     const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0 && worksWithinYears(*calendar, startDate);
                     if (usable) {

@@ -310,6 +310,99 @@ TEST(MSPImportNotice, WorkingTimesThatCannotBeReadAreLeftOutAndTold)
         << shared.notice.toStdString();
 }
 
+// An exception whose dates cannot be read is left out whole, the calendar's other exceptions kept, and
+// the notice names the calendar, the exception and the dates it could not read as the file writes
+// them, once for a calendar that several resources follow.
+TEST(MSPImportNotice, ExceptionsWhoseDatesCannotBeReadAreLeftOutAndTold)
+{
+    const testsupport::ZoneAndLocale english{QLocale::c()};
+    const auto period = [](const char *from, const char *to) {
+        QString dates;
+        if (from)
+            dates += QStringLiteral("<FromDate>%1</FromDate>").arg(QString::fromLatin1(from));
+        if (to)
+            dates += QStringLiteral("<ToDate>%1</ToDate>").arg(QString::fromLatin1(to));
+        return QStringLiteral("<TimePeriod>%1</TimePeriod>").arg(dates);
+    };
+    const auto dayOff = [](const char *name, const QString &period) {
+        return QStringLiteral("<Exception>%1%2<DayWorking>0</DayWorking></Exception>")
+            .arg(name ? QStringLiteral("<Name>%1</Name>").arg(QString::fromLatin1(name)) : QString(), period);
+    };
+    // Whit Monday off, as written, then the exception of the case.
+    const QString whitMonday = dayOff("Whit Monday", period("2024-05-20T00:00:00", "2024-05-20T23:59:00"));
+    const auto calendar = [&](const char *name, const QString &exception) {
+        return QStringLiteral("<Calendar><UID>%1</UID><Name>%2</Name><IsBaseCalendar>1</IsBaseCalendar>%3"
+                              "<Exceptions>%4%5</Exceptions></Calendar>")
+            .arg(QString::fromLatin1(name) == QStringLiteral("Standard") ? 1 : 5)
+            .arg(QString::fromLatin1(name), kWeek, whitMonday, exception);
+    };
+    const auto projectOn = [](const QString &calendars, const QString &resources = QString()) {
+        return QStringLiteral("<CalendarUID>1</CalendarUID><Calendars>%1</Calendars>").arg(calendars)
+               + withTasks(plainTask(1, QStringLiteral("A")), resources);
+    };
+    const QList<CalendarDay> whitMondayOnly{CalendarDay{2024, 5, 20}};
+    const struct Case
+    {
+        const char *name;
+        QString exception;
+        const char *named; // none when nothing is left out
+        QList<CalendarDay> restDays;
+    } cases[] = {
+        {"start that is no date", dayOff("Fair", period("bogus", "2024-05-21T23:59:00")),
+         "Standard, exception Fair: bogus", whitMondayOnly},
+        {"end past the month's days", dayOff(nullptr, period("2024-02-28T00:00:00", "2024-02-30T23:59:00")),
+         "Standard, exception from 2024-02-28: 2024-02-30T23:59:00", whitMondayOnly},
+        {"end with no time of day that is no date", dayOff("Fair", period("2024-05-21T00:00:00", "2024-13-01")),
+         "Standard, exception Fair: 2024-13-01", whitMondayOnly},
+        {"neither date readable", dayOff("Fair", period("soon", "later")), "Standard, exception Fair: soon, later",
+         whitMondayOnly},
+        {"one readable date only", dayOff("Fair", period("2024-05-21T00:00:00", nullptr)), nullptr,
+         {CalendarDay{2024, 5, 20}, CalendarDay{2024, 5, 21}}},
+        {"old-style dated week day",
+         QString(), "Standard, exception from 21.05.2024: 21.05.2024", whitMondayOnly},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString standard = calendar("Standard", c.exception);
+        if (c.exception.isEmpty()) {
+            // Older writers keep a dated day as a week day of type 0.
+            standard.replace(QStringLiteral("</WeekDays>"),
+                             QStringLiteral("<WeekDay><DayType>0</DayType><DayWorking>0</DayWorking>%1</WeekDay>"
+                                            "</WeekDays>")
+                                 .arg(period("21.05.2024", nullptr)));
+        }
+        const Imported imported = import(projectFile(projectOn(standard)));
+        ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+        const CalendarFacts facts = factsOf(*imported.document->projectSettings()->calendar());
+        EXPECT_EQ(facts.restDays, c.restDays) << describe(facts);
+        if (c.named)
+            EXPECT_TRUE(imported.notice.split(QLatin1Char('\n'))
+                            .contains(QStringLiteral("1 calendar exception had dates that could not be read and was "
+                                                     "left out: \u201c%1\u201d.")
+                                          .arg(QString::fromUtf8(c.named))))
+                << imported.notice.toStdString();
+        else
+            EXPECT_FALSE(imported.notice.contains(QStringLiteral("exception"))) << imported.notice.toStdString();
+    }
+
+    // Two resources on one calendar of their own: both keep the rest of it, and it is told once.
+    const Imported shared = import(projectFile(projectOn(
+        calendar("Standard", QString()) + calendar("Night", dayOff("Fair", period("someday", "2024-05-21T23:59:00"))),
+        QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type>"
+                       "<CalendarUID>5</CalendarUID></Resource><Resource><UID>2</UID><ID>2</ID><Name>Bob</Name>"
+                       "<Type>1</Type><CalendarUID>5</CalendarUID></Resource></Resources>"))));
+    ASSERT_TRUE(shared.ok) << shared.error.toStdString();
+    for (qint64 id : {1, 2}) {
+        const ResourceProtocolGSME *resource = shared.document->project()->resourceFromID(id);
+        ASSERT_TRUE(resource && resource->calendar()) << id;
+        EXPECT_EQ(factsOf(*resource->calendar()).restDays, whitMondayOnly) << describe(factsOf(*resource->calendar()));
+    }
+    EXPECT_TRUE(shared.notice.split(QLatin1Char('\n'))
+                    .contains(QStringLiteral("1 calendar exception had dates that could not be read and was left out: "
+                                             "\u201cNight, exception Fair: someday\u201d.")))
+        << shared.notice.toStdString();
+}
+
 // Two loops in one file: each loses the one link that closes it, and both are told.
 TEST(MSPImportNotice, AFileWithTwoLoopsTellsBothLinksLeftOut)
 {
