@@ -75,6 +75,24 @@ const QString kWeek = QStringLiteral(
     "<WeekDay><DayType>7</DayType><DayWorking>0</DayWorking></WeekDay>"
     "</WeekDays>");
 
+// An element of two optional children, e.g. a working time's FromTime and ToTime; a null text leaves
+// its child out.
+QString fromTo(const char *element, const char *fromTag, const char *from, const char *toTag, const char *to)
+{
+    QString children;
+    if (from)
+        children += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(fromTag), QString::fromLatin1(from));
+    if (to)
+        children += QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(toTag), QString::fromLatin1(to));
+    return QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(element), children);
+}
+
+// Two resources, Ann and Bob, that follow the calendar of UID 5.
+const QString kTwoOnCalendarFive = QStringLiteral(
+    "<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type><CalendarUID>5</CalendarUID></Resource>"
+    "<Resource><UID>2</UID><ID>2</ID><Name>Bob</Name><Type>1</Type><CalendarUID>5</CalendarUID></Resource>"
+    "</Resources>");
+
 QStringList titlesOf(const Project &project)
 {
     QStringList titles;
@@ -219,12 +237,7 @@ TEST(MSPImportNotice, WorkingTimesThatCannotBeReadAreLeftOutAndTold)
 {
     const testsupport::ZoneAndLocale english{QLocale::c()};
     const auto range = [](const char *from, const char *to) {
-        QString times;
-        if (from)
-            times += QStringLiteral("<FromTime>%1</FromTime>").arg(QString::fromLatin1(from));
-        if (to)
-            times += QStringLiteral("<ToTime>%1</ToTime>").arg(QString::fromLatin1(to));
-        return QStringLiteral("<WorkingTime>%1</WorkingTime>").arg(times);
+        return fromTo("WorkingTime", "FromTime", from, "ToTime", to);
     };
     // The week of kWeek, Monday's working times after those given.
     const auto mondayWith = [](const QString &times) {
@@ -295,10 +308,7 @@ TEST(MSPImportNotice, WorkingTimesThatCannotBeReadAreLeftOutAndTold)
         calendars(kWeek, QStringLiteral("<Calendar><UID>5</UID><Name>Night</Name><IsBaseCalendar>1</IsBaseCalendar>%1"
                                         "</Calendar>")
                              .arg(mondayWith(range("25:00:00", "12:00:00"))))
-        + withTasks(plainTask(1, QStringLiteral("A")),
-                    QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type>"
-                                   "<CalendarUID>5</CalendarUID></Resource><Resource><UID>2</UID><ID>2</ID><Name>Bob"
-                                   "</Name><Type>1</Type><CalendarUID>5</CalendarUID></Resource></Resources>"))));
+        + withTasks(plainTask(1, QStringLiteral("A")), kTwoOnCalendarFive)));
     ASSERT_TRUE(shared.ok) << shared.error.toStdString();
     for (qint64 id : {1, 2}) {
         const ResourceProtocolGSME *resource = shared.document->project()->resourceFromID(id);
@@ -317,12 +327,7 @@ TEST(MSPImportNotice, ExceptionsWhoseDatesCannotBeReadAreLeftOutAndTold)
 {
     const testsupport::ZoneAndLocale english{QLocale::c()};
     const auto period = [](const char *from, const char *to) {
-        QString dates;
-        if (from)
-            dates += QStringLiteral("<FromDate>%1</FromDate>").arg(QString::fromLatin1(from));
-        if (to)
-            dates += QStringLiteral("<ToDate>%1</ToDate>").arg(QString::fromLatin1(to));
-        return QStringLiteral("<TimePeriod>%1</TimePeriod>").arg(dates);
+        return fromTo("TimePeriod", "FromDate", from, "ToDate", to);
     };
     const auto dayOff = [](const char *name, const QString &period) {
         return QStringLiteral("<Exception>%1%2<DayWorking>0</DayWorking></Exception>")
@@ -388,9 +393,7 @@ TEST(MSPImportNotice, ExceptionsWhoseDatesCannotBeReadAreLeftOutAndTold)
     // Two resources on one calendar of their own: both keep the rest of it, and it is told once.
     const Imported shared = import(projectFile(projectOn(
         calendar("Standard", QString()) + calendar("Night", dayOff("Fair", period("someday", "2024-05-21T23:59:00"))),
-        QStringLiteral("<Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name><Type>1</Type>"
-                       "<CalendarUID>5</CalendarUID></Resource><Resource><UID>2</UID><ID>2</ID><Name>Bob</Name>"
-                       "<Type>1</Type><CalendarUID>5</CalendarUID></Resource></Resources>"))));
+        kTwoOnCalendarFive)));
     ASSERT_TRUE(shared.ok) << shared.error.toStdString();
     for (qint64 id : {1, 2}) {
         const ResourceProtocolGSME *resource = shared.document->project()->resourceFromID(id);
