@@ -160,9 +160,8 @@ void DocumentRecovery::noteEndedWithCopiesKept()
 {
     if (m_session.isEmpty() || !m_sessionLock->isAt(m_session))
         return;
-    QFile mark(QDir(m_session).filePath(kEndedMark));
-    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        mark.close();
+    // Never written through a link someone left under the name.
+    OwnFolderFile::write(QDir(m_session).filePath(kEndedMark), QByteArray());
 }
 
 bool DocumentRecovery::wasKeptAtEnd(const QString &copy)

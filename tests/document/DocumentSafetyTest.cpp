@@ -601,6 +601,36 @@ TEST_F(DocumentSafetyTest, RecoveryOffersOnlyCopiesOfSessionsNobodyRuns)
     EXPECT_FALSE(QFileInfo::exists(runningSession));
 }
 
+// The note that a session was ended with its copies kept is a file of the session's own: a link left
+// under its name is replaced, and what it pointed at stays as it was; a session without the note is
+// not told as kept.
+TEST_F(DocumentSafetyTest, TheNoteOfCopiesKeptAtTheEndIsWrittenInTheSessionAndNeverThroughALink)
+{
+    const QString folder = path(QStringLiteral("Recovery"));
+    const QString outside = path(QStringLiteral("outside.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone else's");
+    }
+    for (const bool linkLeft : {false, true}) {
+        SCOPED_TRACE(linkLeft ? "a link under the note's name" : "nothing under it");
+        DocumentRecovery running(folder);
+        const QString copy = running.newCopyPath();
+        ASSERT_TRUE(savedDocument(copy, QStringLiteral("kept")));
+        EXPECT_FALSE(DocumentRecovery::wasKeptAtEnd(copy));
+        const QString mark = QFileInfo(copy).absolutePath() + QStringLiteral("/ended-with-copies-kept");
+        if (linkLeft)
+            ASSERT_TRUE(QFile::link(outside, mark));
+        running.noteEndedWithCopiesKept();
+        EXPECT_TRUE(DocumentRecovery::wasKeptAtEnd(copy));
+        EXPECT_FALSE(QFileInfo(mark).isSymLink());
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "someone else's");
+    }
+}
+
 // What a recovery copy's info says is checked field by field: a name or a package path that does not
 // read as one is left out (the work comes back untitled, or unsaved), and the work is still offered.
 // A fingerprint that does not read makes the first save over the package ask, as a change there does.
