@@ -99,7 +99,7 @@ changed() {
   [ -n "$now" ] && [ "$now" != "$2" ]
 }
 
-# The number of velmora's windows shown besides its document window: its menus and panels.
+# Succeeds when velmora shows this many windows besides its document window: its menus and panels.
 popups() {
   local shown
   shown=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)
@@ -128,7 +128,7 @@ press_until() {
   done
 }
 
-# Types a file's name into a file panel (after KEYS, which may choose its format) and accepts it, again
+# Types a file's name into a file panel (after the keys given, which may choose its format) and accepts it, again
 # while the panel stays and nothing is written; then waits for the file.
 #   enter_name PANEL PATH [KEY...]
 enter_name() {
