@@ -34,7 +34,7 @@
 //    loop was held until the file was in place; also At50000.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/window_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
-// On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
+// On X: VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin scripts/with-display.sh --screen 1920x1200x24 ./build/bench/window_bench
 //      --benchmark_filter=DragMoveUntilIdle
 // With VELMORA_BENCH_KEEP_PLAN=/some/plan.xml it only writes the XML file there, for timing the real
 // program on it (VELMORA_BENCH_KEEP_PLAN_ROWS=50000 for another size). With VELMORA_BENCH_KILL_AFTER_OPEN
@@ -2490,7 +2490,7 @@ BENCHMARK(BM_ReopenPackageAt50000)->Unit(benchmark::kMillisecond)->UseManualTime
 // the plan there as the program does, lets it go idle and times one view, so that the font, glyph and
 // text caches are as cold as a person meets them; the row's time and counters are the medians of the
 // three. Run under Xvfb to time them as drawn on a screen (the children follow the parent's platform):
-//   VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin xvfb-run -a -s '-screen 0 1920x1200x24' ./build/bench/window_bench
+//   VELMORA_BENCH_ON_X=1 TZ=Europe/Berlin scripts/with-display.sh --screen 1920x1200x24 ./build/bench/window_bench
 //       --benchmark_filter=BM_Fresh
 // Rows: Network (the first network view), NetworkAfterDrag (the diagram again after a bar was dragged in
 // the chart), FirstReturnToChart (back from that first diagram), each timed as the wall time from the

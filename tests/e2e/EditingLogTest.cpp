@@ -21,10 +21,9 @@ const QString kEditor = QStringLiteral(VELMORA_FIXTURES "/../e2e/edit-cells.sh")
 
 TEST(EndToEnd, CellsTypedAndLeftLogNoForeignEditor)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    if (const QString missing = e2e::missingDisplay(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
     const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
@@ -33,11 +32,10 @@ TEST(EndToEnd, CellsTypedAndLeftLogNoForeignEditor)
     ASSERT_TRUE(dir.isValid());
     const QString log = dir.filePath(QStringLiteral("velmora.log"));
     // The script's places on the window are those of this screen.
-    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1600x1000x24"),
-                                              {kEditor, velmora, log}, 300000);
+    const e2e::ScriptRun run = e2e::runScript(dir.path(), QStringLiteral("1600x1000x24"),
+                                              {kEditor, velmora, log}, 600000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
-    if (!run.displayStarted)
-        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_TRUE(run.displayStarted) << "no display started: " << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QFile written(log);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

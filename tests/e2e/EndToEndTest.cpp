@@ -41,10 +41,9 @@ QString writtenPlan(const QTemporaryDir &dir)
 
 TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    if (const QString missing = e2e::missingDisplay(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     ASSERT_FALSE(xdotool.isEmpty()) << "xdotool is missing: scripts/setup.sh installs it";
     const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
@@ -55,11 +54,10 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString output = dir.filePath(QStringLiteral("Imported Plan.vpj"));
-    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kDriver, velmora, plan, output}, 300000);
+    const e2e::ScriptRun run = e2e::runScript(dir.path(), QStringLiteral("1280x800x24"),
+                                              {kDriver, velmora, plan, output}, 600000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
-    if (!run.displayStarted)
-        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_TRUE(run.displayStarted) << "no display started: " << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     VLDocument saved;
@@ -74,9 +72,8 @@ TEST(EndToEnd, AnImportedPlanIsSavedWithCtrlSAndQuitWithCtrlQ)
 
 TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    if (const QString missing = e2e::missingDisplay(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is missing";
     const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
@@ -86,11 +83,10 @@ TEST(EndToEnd, AnImportedPlanIsExportedAsXmlAndPdfThroughTheFileMenu)
     ASSERT_FALSE(plan.isEmpty());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kExporter, velmora, plan, dir.path()}, 300000);
+    const e2e::ScriptRun run = e2e::runScript(dir.path(), QStringLiteral("1280x800x24"),
+                                              {kExporter, velmora, plan, dir.path()}, 600000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
-    if (!run.displayStarted)
-        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_TRUE(run.displayStarted) << "no display started: " << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     QString error;
@@ -112,9 +108,8 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
     // Its limits are for the shipped build: unoptimised and instrumented, 14,000 pages take far longer.
     GTEST_SKIP() << "the 1,000-task export's time limits do not apply to the sanitizer build";
 #endif
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    if (const QString missing = e2e::missingDisplay(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) << "xdotool is missing";
     const QString velmora = e2e::velmoraProgram();
     ASSERT_TRUE(QFileInfo(velmora).isExecutable()) << velmora.toStdString();
@@ -127,11 +122,10 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
     ASSERT_GT(out.write(largeplan::mspdiPlan(1000)), 0);
     out.close();
     const QString pdf = dir.filePath(QStringLiteral("Thousand.pdf"));
-    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1280x800x24"),
-                                              {kLargeExporter, velmora, plan, pdf}, 300000);
+    const e2e::ScriptRun run = e2e::runScript(dir.path(), QStringLiteral("1280x800x24"),
+                                              {kLargeExporter, velmora, plan, pdf}, 1200000);
     ASSERT_TRUE(run.finished) << "the end-to-end run did not finish";
-    if (!run.displayStarted)
-        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_TRUE(run.displayStarted) << "no display started: " << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString &log = run.output;
     const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("export_ms=(\\d+)")).match(log);
@@ -172,9 +166,8 @@ TEST(EndToEnd, AThousandTaskPlanIsExportedAsPdfThroughTheFileMenu)
 // Reports how long the program takes from its start to a drawn window on a plan of 10,000 rows.
 TEST(EndToEnd, ALargePlanOpensToDrawnContent)
 {
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    if (xvfbRun.isEmpty())
-        GTEST_SKIP() << "Xvfb cannot start here: xvfb-run is not installed (scripts/setup.sh installs xvfb)";
+    if (const QString missing = e2e::missingDisplay(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     for (const char *tool : {"xdotool", "import"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) << tool << " is missing";
     const QString velmora = e2e::velmoraProgram();
@@ -187,11 +180,10 @@ TEST(EndToEnd, ALargePlanOpensToDrawnContent)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     ASSERT_GT(out.write(largeplan::mspdiPlan()), 0);
     out.close();
-    const e2e::ScriptRun run = e2e::runScript(xvfbRun, dir.path(), QStringLiteral("1600x1000x24"),
-                                              {kTimer, velmora, plan}, 300000);
+    const e2e::ScriptRun run = e2e::runScript(dir.path(), QStringLiteral("1600x1000x24"),
+                                              {kTimer, velmora, plan}, 600000);
     ASSERT_TRUE(run.finished) << "the timed run did not finish";
-    if (!run.displayStarted)
-        GTEST_SKIP() << "Xvfb could not start here: " << run.output.toStdString();
+    ASSERT_TRUE(run.displayStarted) << "no display started: " << run.output.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     const QString &log = run.output;
     const QRegularExpressionMatch times =

@@ -5,8 +5,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <csignal>
+#include <unistd.h>
+
+#ifndef VELMORA_FIXTURES
+#error "name VELMORA_FIXTURES in the test's source: the build defines it only there"
+#endif
 
 namespace e2e {
 
@@ -16,15 +24,18 @@ inline QString velmoraProgram()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../velmora"));
 }
 
-// xvfb-run's arguments for one run on a screen of the given size ("1280x800x24"). With -a it takes the
-// first free display from its start number on; two runs started together from the same number both
-// took one display, and one of them found no server. Each test process starts from a number of its own.
-inline QStringList xvfbRunArguments(const QString &screen, const QStringList &command)
+// The one way every test and benchmark starts an X display: Xvfb picks a number no other server holds.
+inline QString withDisplay()
 {
-    const int start = 200 + int(QCoreApplication::applicationPid() % 5000);
-    return QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(start), QStringLiteral("-s"),
-                       QStringLiteral("-screen 0 ") + screen}
-        + command;
+    return QStringLiteral(VELMORA_FIXTURES "/../../scripts/with-display.sh");
+}
+
+// Why no window can be driven here, or empty: the display server and xdotool come from scripts/setup.sh.
+inline QString missingDisplay()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        return QStringLiteral("Xvfb is not installed (scripts/setup.sh installs xvfb)");
+    return QString();
 }
 
 struct ScriptRun
@@ -36,11 +47,12 @@ struct ScriptRun
     QString output;
 };
 
-// Runs `bash script arguments... marker` under xvfb-run, in a home of its own below `folder`: no
-// settings, recent files or recovery copies of the person running the tests. The bound only stops a hang:
-// on a loaded machine a run that takes seconds alone takes minutes.
-inline ScriptRun runScript(const QString &xvfbRun, const QString &folder, const QString &screen,
-                           const QStringList &scriptAndArguments, int timeoutMilliseconds)
+// Runs `bash script arguments... marker` on a display of its own with a screen of the given size
+// ("1280x800x24"), in a home of its own below `folder`: no settings, recent files or recovery copies of
+// the person running the tests. The bound only stops a hang: on a loaded machine a run that takes seconds
+// alone takes minutes. A run cut off there is ended whole, display and program with it.
+inline ScriptRun runScript(const QString &folder, const QString &screen, const QStringList &scriptAndArguments,
+                           int timeoutMilliseconds)
 {
     const QString home = folder + QStringLiteral("/home");
     const QString marker = folder + QStringLiteral("/display-started");
@@ -50,14 +62,24 @@ inline ScriptRun runScript(const QString &xvfbRun, const QString &folder, const 
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
 
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(xvfbRun, xvfbRunArguments(screen, QStringList{QStringLiteral("bash")} + scriptAndArguments
-                                                        + QStringList{marker}));
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QStringLiteral("bash"), QStringList{withDisplay(), QStringLiteral("--screen"), screen,
+                                                      QStringLiteral("bash")}
+                                              + scriptAndArguments + QStringList{marker});
     ScriptRun run;
     run.finished = process.waitForFinished(timeoutMilliseconds);
+    if (!run.finished && process.processId() > 0) {
+        const pid_t group = pid_t(process.processId());
+        ::kill(-group, SIGTERM);
+        if (!process.waitForFinished(10000))
+            ::kill(-group, SIGKILL);
+        process.waitForFinished(10000);
+    }
     run.output = QString::fromLocal8Bit(process.readAll());
     run.displayStarted = QFileInfo::exists(marker);
     run.exitCode = process.exitCode();
