@@ -13,6 +13,9 @@
 //    turns that follow an opening.
 //  - FirstEdit: the first edit of a freshly built plan, with the first undo snapshot taken by the edit
 //    itself (ahead 0) or ahead of it, as the window takes it once the plan is drawn (ahead 1).
+//  - LengthEdit: a change of the first task's length by each of its causes, with one person assigned
+//    to it (fixed effort): its duration, its effort, or the person's units on it (100 % or 50 %), at
+//    10,000 and 50,000 tasks.
 // Run: TZ=Europe/Berlin ./build/bench/edit_speed_bench --benchmark_repetitions=5
 //      --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -88,6 +91,39 @@ struct EditPlan
     }
 };
 
+// What changes the first task's length in LengthEdit.
+enum LengthCause { kByDuration, kByEffort, kByUnits };
+
+// The edit plan with one person on its first task.
+struct LengthPlan : EditPlan
+{
+    qint64 person = -1;
+
+    explicit LengthPlan(int taskCount) : EditPlan(taskCount)
+    {
+        person = project->addResource();
+        first()->addResourceWithID(person);
+    }
+    void edit(LengthCause cause)
+    {
+        ++edits;
+        Task *task = first();
+        switch (cause) {
+        case kByDuration: task->setDurationWithNumber(task->duration() == kDay ? 2 * kDay : kDay); break;
+        case kByEffort: task->effort(task->effort() == kDay ? 2 * kDay : kDay); break;
+        case kByUnits: task->setAssignment(task->resources().value(person) == 100.0 ? 50.0 : 100.0, person); break;
+        }
+        project = document->project();
+    }
+};
+
+// Left to the end of the process: the plans outlive the application object.
+std::map<int, std::unique_ptr<LengthPlan>> &lengthPlans()
+{
+    static auto *built = new std::map<int, std::unique_ptr<LengthPlan>>();
+    return *built;
+}
+
 // Left to the end of the process: the plans outlive the application object.
 std::map<int, std::unique_ptr<EditPlan>> &plans()
 {
@@ -117,6 +153,22 @@ void BM_Edit(benchmark::State &state)
     int made = 0;
     for (auto _ : state) {
         p.edit();
+        ++made;
+    }
+    for (int i = 0; i < made; ++i)
+        p.undo();
+    describe(state, p);
+}
+
+void BM_LengthEdit(benchmark::State &state)
+{
+    std::unique_ptr<LengthPlan> &entry = lengthPlans()[int(state.range(0))];
+    if (!entry)
+        entry = std::make_unique<LengthPlan>(int(state.range(0)));
+    LengthPlan &p = *entry;
+    int made = 0;
+    for (auto _ : state) {
+        p.edit(LengthCause(state.range(1)));
         ++made;
     }
     for (int i = 0; i < made; ++i)
@@ -275,6 +327,7 @@ BENCHMARK(BM_FirstEditAfterOpen)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"tas
 BENCHMARK(BM_FirstEdit)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"tasks", "ahead"})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CriticalPath)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Edit)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LengthEdit)->ArgsProduct({{10000, 50000}, {kByDuration, kByEffort, kByUnits}})->ArgNames({"tasks", "cause"})->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Undo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Redo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullRedate)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);

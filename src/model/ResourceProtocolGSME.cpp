@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "model/ProjectSettings.h"
+#include "model/Task.h"
 #include "model/TaskProtocol.h"
 #include "appearance/AppColors.h"
 
@@ -69,8 +70,13 @@ void ResourceProtocolGSME::refreshTasks()
     const QList<qint64> ids(m_tasks.cbegin(), m_tasks.cend());
     // Each re-dated task reloads this resource; one rebuild at the end is enough.
     ResourceReloadBatch batch;
-    for (TaskProtocolMTG *task : p->tasksSortedByWBS(ids))
-        task->enumerateStartDate();
+    for (TaskProtocolMTG *task : p->tasksSortedByWBS(ids)) {
+        // The new rate gives a task a new length; other items are only re-dated.
+        if (auto *plain = dynamic_cast<Task *>(task))
+            plain->placeAfterLengthChange(true);
+        else
+            task->enumerateStartDate();
+    }
 }
 
 void ResourceProtocolGSME::color(const QColor &value)

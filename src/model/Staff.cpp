@@ -116,6 +116,8 @@ void Staff::unit(double value)
                     task->setAssignment(m_unit, m_uniqueID);
             }
         }
+        // An assignment above the units counts only up to them: where it stayed, the rate still changed.
+        refreshTasks();
         return true;
     };
     if (m_document)

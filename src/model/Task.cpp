@@ -563,6 +563,7 @@ void Task::duration(double value)
     if (value == m_duration)
         return;
     askForSnapshot();
+    m_placedByRelations = standsWhereARedatePutsIt();
     if (!staffResources().isEmpty() && (m_fixedTaskType == 0 || m_fixedTaskType == 1)) {
         setDurationWhenAreStaffs(value);
         post(QStringLiteral("ChangeTaskDurationObject"));
@@ -591,50 +592,20 @@ void Task::setDurationWithNumber(double value)
 
 void Task::setDurationWhenNoStaffs(double value)
 {
-    SchedulingEnvironment *e = env();
     m_duration = value;
-    if (e && projectDirection() == kDirectionBackward && m_endDate)
-        m_startDate = e->minusWorkTimeIntervalDuration(this, value, *m_endDate, true);
-    else if (e && m_startDate)
-        m_endDate = e->addWorkTimeIntervalDuration(this, value, *m_startDate, false);
     m_effort = m_duration;
-    announce(QStringLiteral("duration"));
-    announce(QStringLiteral("effort"));
-    announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
     checkEffortDone();
-    keepOwnBounds();
-    postChange(false);
-    refreshRelations(true);
-    refreshResources();
-    post(QStringLiteral("RefreshSideInfoViews"));
-    postChange(true);
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
+    placeAfterLengthChange(m_placedByRelations);
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
 
 void Task::setDurationWhenAreStaffs(double value)
 {
-    SchedulingEnvironment *e = env();
     m_duration = value;
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, value);
-    if (e && projectDirection() == kDirectionBackward && m_endDate)
-        m_startDate = e->minusWorkTimeIntervalEffort(this, m_effort, *m_endDate, true);
-    else if (e && m_startDate)
-        m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
-    announce(QStringLiteral("duration"));
-    announce(QStringLiteral("effort"));
-    announce(projectDirection() == kDirectionBackward ? "startDate" : "endDate");
     checkEffortDone();
-    keepOwnBounds();
-    postChange(false);
-    refreshRelations(true);
-    refreshResources();
-    post(QStringLiteral("RefreshSideInfoViews"));
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
-    postChange(true);
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::effort(double value)
@@ -648,6 +619,7 @@ void Task::effort(double value)
     const bool staffs = !staffResources().isEmpty();
     if (staffs && m_fixedTaskType > 1)
         return;
+    m_placedByRelations = standsWhereARedatePutsIt();
     if (staffs)
         setEffortWhenAreStaffs(value);
     else
@@ -657,33 +629,16 @@ void Task::effort(double value)
 void Task::setEffortWhenNoStaffs(double value)
 {
     m_duration = m_effort = value;
-    placeByNewEffort();
+    checkEffortDone();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::setEffortWhenAreStaffs(double value)
 {
     m_effort = value;
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, value);
-    placeByNewEffort();
-}
-
-// The free end follows the new effort: the start when planned backward, the end otherwise.
-void Task::placeByNewEffort()
-{
-    announce(QStringLiteral("effort"));
-    SchedulingEnvironment *e = env();
-    if (e && projectDirection() == kDirectionBackward && m_endDate)
-        m_startDate = e->minusWorkTimeIntervalEffort(this, m_effort, *m_endDate, true);
-    else if (e && m_startDate)
-        m_endDate = e->addWorkTimeIntervalEffort(this, m_effort, *m_startDate, false);
     checkEffortDone();
-    keepOwnBounds();
-    postChange(true);
-    post(QStringLiteral("RefreshSideInfoViews"));
-    refreshRelations(true);
-    refreshResources();
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::completed(float percent)
@@ -961,28 +916,99 @@ bool Task::areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate
 
 OptionalDate Task::enumerateStartDate()
 {
+    return placeByOwnRelations(false, true);
+}
+
+// After any change of the task's length, whatever changed it, the task is placed by its own relations
+// as a re-date places it, and then what depends on it follows. `wherePutByRelations`: it stood where
+// they put it before the change; a task placed later by hand keeps its start (forward) or its end
+// (backward) for as long as its relations allow it.
+void Task::placeAfterLengthChange(bool wherePutByRelations)
+{
+    announce(QStringLiteral("duration"));
+    announce(QStringLiteral("effort"));
+    placeByOwnRelations(true, wherePutByRelations);
+}
+
+bool Task::standsWhereARedatePutsIt()
+{
+    if (!canEnumerateStartDate() || !env())
+        return false;
+    const OptionalDate start = redatedStart(fatherObject(), m_duration);
+    return start && start == m_startDate;
+}
+
+// A task a re-date leaves where it is (pinned, or with no place to go) keeps its start planning
+// forward, its end planning backward, and the other end follows its new length.
+void Task::placeFreeEndByLength()
+{
+    if (projectDirection() == kDirectionBackward && m_endDate)
+        m_startDate = startPlacedByEffort(m_endDate);
+    else if (m_startDate)
+        m_endDate = endPlacedByEffort(m_startDate);
+    checkEffortDone();
+    announce(QStringLiteral("startDate"));
+    announce(QStringLiteral("endDate"));
+}
+
+// The start a re-date gives the task with its relations read at its present length and `duration`
+// walked against the parent's latest end.
+OptionalDate Task::redatedStart(FatherProtocol *parent, double duration)
+{
     SchedulingEnvironment *e = env();
-    if (!canEnumerateStartDate() || !e)
-        return m_startDate;
-    FatherProtocol *parent = fatherObject();
     OptionalDate start = minStartDateUnder(parent);
-    double duration = durationFromDate(start, true);
-    if (!start)
-        return m_startDate;
     const quint64 direction = projectDirection();
-    if (direction == kDirectionForward) {
+    if (start && direction == kDirectionForward) {
         start = snappedToOwnHours(start);
-    } else if (direction == kDirectionBackward) {
+    } else if (start && direction == kDirectionBackward) {
         // The latest end the parent allows, not its present end: a group ends where its children do.
         const OptionalDate latestEnd = parent ? parent->endBoundForChildren() : std::nullopt;
         const OptionalDate end = latestEnd ? e->addWorkTimeIntervalDuration(this, duration, *start, false) : std::nullopt;
-        if (latestEnd && end && *latestEnd < *end) {
-            duration = durationFromDate(start, true);
+        if (latestEnd && end && *latestEnd < *end)
             start = e->minusWorkTimeIntervalDuration(this, duration, *latestEnd, true);
-        }
     }
-    if (!start)
+    return start;
+}
+
+OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelations)
+{
+    SchedulingEnvironment *e = env();
+    if (!e)
         return m_startDate;
+    FatherProtocol *parent = fatherObject();
+    // Announced and handed on whether or not the dates moved: the length did.
+    auto handOnNewLength = [&] {
+        placeFreeEndByLength();
+        postChange(true);
+        post(QStringLiteral("RefreshSideInfoViews"));
+        refreshRelations(true);
+        refreshResources();
+        if (parent)
+            parent->reloadDates();
+    };
+    if (!canEnumerateStartDate()) {
+        if (lengthChanged)
+            handOnNewLength();
+        return m_startDate;
+    }
+    // The bounds of its finish-to-finish and start-to-finish relations are walked back by its length:
+    // the length its rate gives now, not one kept from before the rate changed.
+    const double oldDuration = m_duration;
+    const double duration = durationFromDate(m_startDate, true);
+    m_duration = duration;
+    OptionalDate start = redatedStart(parent, duration);
+    if (lengthChanged && start && !wherePutByRelations) {
+        const bool forward = projectDirection() == kDirectionForward;
+        const OptionalDate kept = forward ? m_startDate : startPlacedByEffort(m_endDate);
+        if (kept && (forward ? *kept >= *start : *kept <= *start))
+            start = std::nullopt;
+    }
+    if (!start) {
+        m_duration = oldDuration;
+        if (lengthChanged)
+            handOnNewLength();
+        return m_startDate;
+    }
     // The end the duration gives is walked only where it is needed: to tell whether an item that
     // keeps its start and duration changes at all, and as the end of an item without assignments.
     // A re-date that moves the start of an item with assignments needs only its effort's end.
@@ -992,10 +1018,10 @@ OptionalDate Task::enumerateStartDate()
             testEnd = e->addWorkTimeIntervalDuration(this, duration, *start, false);
         return *testEnd;
     };
-    if (start == m_startDate && duration == m_duration && !areDatesChanged(durationEnd(), duration, start))
+    if (!lengthChanged && start == m_startDate && duration == oldDuration
+        && !areDatesChanged(durationEnd(), duration, start))
         return m_startDate;
     m_startDate = start;
-    m_duration = duration;
     m_effort = newEffort();
     checkEffortDone();
     // Without work resources effort and duration walk the same line: the test end is the end.
@@ -1003,11 +1029,12 @@ OptionalDate Task::enumerateStartDate()
                     ? durationEnd()
                     : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
     announceDates();
-    refreshRelations(false);
+    if (lengthChanged)
+        post(QStringLiteral("RefreshSideInfoViews"));
+    refreshRelations(lengthChanged);
     refreshResources();
     if (parent)
         parent->reloadDates();
     postChange(true);
     return m_startDate;
 }
-

@@ -24,19 +24,6 @@ void Task::rebuildEffortLineID()
     m_effortLineID = VLTimeLineDay::idEffortTimeLineWithTask(this);
 }
 
-// After the rate changed under fixed effort: the end (forward) or the start (backward) moves so that
-// the unchanged effort fits on the new effort line.
-void Task::placeByEffortAfterRateChange()
-{
-    if (projectDirection() == kDirectionBackward) {
-        m_startDate = startPlacedByEffort(m_endDate);
-        announce("startDate");
-    } else {
-        m_endDate = endPlacedByEffort(m_startDate);
-        announce("endDate");
-    }
-}
-
 // --- assigning ------------------------------------------------------------------------------------
 
 void Task::addResourceWithID(qint64 resourceID)
@@ -89,17 +76,13 @@ void Task::addStaffResWithFxtEffort(qint64 resourceID)
     const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project()->resourceFromID(resourceID));
     if (!staff)
         return;
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.insert(resourceID, double(staff->unitsForAssign()));
     sortedResources();
     rebuildEffortLineID();
     announce("resources");
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
-    announce("duration");
-    placeByEffortAfterRateChange();
-    postChange(true);
-    refreshRelations(true);
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::addStaffResWithFxtDuration(qint64 resourceID)
@@ -167,6 +150,7 @@ void Task::removeStaffResourceWithID(qint64 resourceID)
 
 void Task::removeStaffResWithFxtEffort(qint64 resourceID)
 {
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.remove(resourceID);
     sortedResources();
     rebuildEffortLineID();
@@ -178,12 +162,7 @@ void Task::removeStaffResWithFxtEffort(qint64 resourceID)
     } else {
         m_duration = m_effort;
     }
-    announce("duration");
-    placeByEffortAfterRateChange();
-    postChange(true);
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
-    refreshRelations(true);
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::removeStaffResWithFxtDuration(qint64 resourceID)
@@ -255,19 +234,12 @@ void Task::setAssignment(double units, qint64 resourceID)
 
 void Task::setAssignmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID)
 {
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.insert(resourceID, units);
     rebuildEffortLineID();
     announce("resources");
-    const double duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
-    if (duration != m_duration) {
-        m_duration = duration;
-        announce("duration");
-    }
-    placeByEffortAfterRateChange();
-    postChange(true);
-    refreshRelations(true);
-    if (FatherProtocol *parent = fatherObject())
-        parent->reloadDates();
+    m_duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::setAssignmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID)

@@ -18,6 +18,7 @@
 #include "editing/ProjectOrganizer.h"
 #include "editing/UndoRedoManager.h"
 #include "inspectors/AssignmentSettingsPopover.h"
+#include "inspectors/ResourceInspectorController.h"
 #include "inspectors/TaskAssignmentTable.h"
 #include "inspectors/TaskInspectorController.h"
 #include "inspectors/TaskRelationTable.h"
@@ -25,7 +26,9 @@
 #include "model/ProjectSettings.h"
 #include "app/menus/WindowCommands.h"
 #include "app/toolbar/MainToolBar.h"
+#include "model/CriticalPaths.h"
 #include "model/ResourceProtocolGSME.h"
+#include "ui/controls/PopUpButtonCells.h"
 #include "table/cells/DateGanttTableCell.h"
 #include "platform/DateLib.h"
 #include "platform/NotificationCenter.h"
@@ -1015,6 +1018,97 @@ TEST_F(TaskInspectorTest, AStartPastTheZoneTableLeavesTheTaskWithItsEnd)
     }
     select("A");
     EXPECT_EQ(inspector()->datePickerEndDate()->dateValue(), end);
+}
+
+// Survey (ten days) ends Design (five days of Ada's work) with a finish-to-finish relation; both end
+// the plan and are drawn critical. Whatever doubles Design's length in the window (Ada's units on it,
+// its effort, Ada's productivity) places it by that relation, as a re-date does:
+// it starts earlier and still ends with Survey, and both bars stay red. Undo puts it back.
+TEST_F(TaskInspectorTest, ALengthChangedInTheWindowKeepsTheTaskOnItsRelation)
+{
+    using testsupport::localDate;
+    auto *survey = static_cast<Task *>(task("A"));
+    auto *design = static_cast<Task *>(task("B"));
+    survey->duration(10 * kDay);
+    design->duration(5 * kDay);
+    ASSERT_TRUE(Relation::createDefaultFrom(ids["A"], ids["B"], kFinishToFinish, 0.0, document()));
+    design->addResourceWithID(ids["Ada"]);
+    document()->projectSettings()->criticalPath()->setEnabled(true);
+    project()->calculatingCriticalPath(true);
+    settle();
+    const Date surveyEnd = localDate(2026, 3, 13, 17, 0);
+    const Date designStart = localDate(2026, 3, 9, 8, 0);
+    ASSERT_EQ(survey->endDate(), surveyEnd);
+    ASSERT_EQ(design->startDate(), designStart);
+    ASSERT_EQ(design->endDate(), surveyEnd);
+
+    auto redBar = [this](const char *name) {
+        const PGRow *row =
+            controller->ganttSplitViewController()->projectViewController()->rowOrganizer()->rowForTaskID(ids[name]);
+        return row && row->taskViewObject() && row->taskViewObject()->state().critical;
+    };
+    struct Case
+    {
+        const char *cause;
+        // False when the window offered no way to make the edit.
+        std::function<bool()> doubleDesignsLength;
+    };
+    const Case cases[] = {
+        {"units on the task",
+         [&] {
+             select("B");
+             TaskAssignmentTable *table = inspector()->tableAssignments();
+             if (table->rows().size() != 1)
+                 return false;
+             QTest::mouseClick(table->rows().first(), Qt::LeftButton);
+             settle();
+             ResourceSettingsViewController *popover = table->resourceSettingsViewController();
+             if (!popover)
+                 return false;
+             typeInto(popover->textFieldAssign(), QStringLiteral("50"));
+             popover->close();
+             settle();
+             return true;
+         }},
+        {"effort in the inspector",
+         [&] {
+             select("B");
+             typeInto(inspector()->textFieldEffort(), document()->projectSettings()->parseEffortNSTimeInterval(10 * kDay));
+             return true;
+         }},
+        {"productivity of the person",
+         [&] {
+             tabs()->selectItem(VLTabBarController::ResourceTab);
+             settle();
+             ResourceInspectorController *pane = tabs()->resourceInspectorController();
+             pane->popUpButtonResource()->setCurrentIndex(0);
+             emit pane->popUpButtonResource()->activated(0);
+             settle();
+             typeInto(pane->textFieldProductivity(), QStringLiteral("50"));
+             return true;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cause);
+        const size_t steps = undoSteps();
+        ASSERT_TRUE(c.doubleDesignsLength());
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_DOUBLE_EQ(design->duration(), 10 * kDay);
+        EXPECT_EQ(design->startDate(), localDate(2026, 3, 2, 8, 0));
+        EXPECT_EQ(design->endDate(), surveyEnd);
+        EXPECT_EQ(project()->endDate(), surveyEnd);
+        EXPECT_TRUE(redBar("A"));
+        EXPECT_TRUE(redBar("B"));
+
+        EditRequests::undo(document());
+        settle();
+        design = static_cast<Task *>(task("B"));
+        EXPECT_DOUBLE_EQ(design->duration(), 5 * kDay);
+        EXPECT_EQ(design->startDate(), designStart);
+        EXPECT_EQ(design->endDate(), surveyEnd);
+        EXPECT_TRUE(redBar("A"));
+        EXPECT_TRUE(redBar("B"));
+    }
 }
 
 } // namespace

@@ -1,5 +1,10 @@
 #include "SchedulingFixture.h"
 
+#include "model/CriticalPaths.h"
+#include "model/ProjectSettings.h"
+#include "model/Staff.h"
+
+#include <functional>
 #include <map>
 #include <random>
 
@@ -180,6 +185,80 @@ TEST_F(SchedulingTest, InvariantCheckerSeesABrokenBound)
     task(b)->setStartDateValue(localDate(2026, 1, 5, 9, 0));
     EXPECT_EQ(brokenRelationBounds(project).size(), 1);
 }
+
+namespace {
+
+// Every item's dates and whether it is critical, one line an item, in the order of their numbers.
+std::string placement(Project *project)
+{
+    project->calculatingCriticalPath(true);
+    std::map<qint64, QString> lines;
+    for (const auto &[id, item] : project->allTasks()) {
+        lines[id] = QStringLiteral("%1 %2..%3%4").arg(id)
+                        .arg(item->startDate() ? item->startDate()->toIsoString() : QString())
+                        .arg(item->endDate() ? item->endDate()->toIsoString() : QString())
+                        .arg(item->isCriticalPath() ? QStringLiteral(" critical") : QString());
+    }
+    QStringList result;
+    for (const auto &[id, line] : lines)
+        result << line;
+    return result.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+// A (ten days) -FF-> B (five days of one person's work) -FS-> C (ten days), planned forward; and
+// A -FS-> B -SS-> C planned backward. Each change of B's length, one after the other, leaves the plan as a re-date.
+class EachLengthCause : public SchedulingTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(EachLengthCause, LeavesThePlanAsARedate)
+{
+    const bool backward = GetParam();
+    document->projectSettings()->criticalPath()->setEnabled(true);
+    const qint64 a = 0;
+    const qint64 b = appendTask(QStringLiteral("B"));
+    const qint64 c = appendTask(QStringLiteral("C"));
+    task(a)->duration(10 * kDay);
+    task(b)->duration(5 * kDay);
+    task(c)->duration(10 * kDay);
+    auto *first = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    auto *second = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    task(b)->addResourceWithID(first->uniqueID());
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, backward ? kFinishToStart : kFinishToFinish, 0.0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, backward ? kStartToStart : kFinishToStart, 0.0, document.get()));
+    if (backward) {
+        project->endDate(localDate(2026, 3, 27, 18, 0));
+        project->direction(kDirectionBackward);
+    }
+    project->reDateAllTasks();
+    const struct
+    {
+        const char *edit;
+        std::function<void()> make;
+    } edits[] = {
+        {"units 100 to 50", [&] { task(b)->setAssignment(50, first->uniqueID()); }},
+        {"units back to 100", [&] { task(b)->setAssignment(100, first->uniqueID()); }},
+        {"effort 5d to 8d", [&] { task(b)->effort(8 * kDay); }},
+        {"a second person", [&] { task(b)->addResourceWithID(second->uniqueID()); }},
+        {"productivity halved", [&] { first->productivity(50); }},
+        {"the first released", [&] { task(b)->removeResourceWithID(first->uniqueID()); }},
+        {"the second released", [&] { task(b)->removeResourceWithID(second->uniqueID()); }},
+        {"duration 3d", [&] { task(b)->duration(3 * kDay); }},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.edit);
+        edit.make();
+        const std::string edited = placement(project);
+        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+        project->reDateAllTasks();
+        EXPECT_EQ(edited, placement(project));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Backward" : "Forward"); });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlan,
                          ::testing::Combine(::testing::Values(7u, 2026u, 424242u), ::testing::Bool()),
