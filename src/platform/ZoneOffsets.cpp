@@ -69,22 +69,39 @@ ZoneOffsets::Year *ZoneOffsets::year(int number)
         return &result;
     const qint64 start = QDateTime(QDate(number, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
     const qint64 end = QDateTime(QDate(number + 1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
-    constexpr qint64 step = 10 * kDay; // shorter than any stretch between two changes
+    // Probes a few days apart find every change of the zone's rule, months apart; the zone's own list
+    // adds those of its data that lie closer together (a week of summer time), which probes alone
+    // would step over. That list is not trusted alone: past the data's last year it can leave out the
+    // rule's changes, so each point is probed and a change is where the probes say.
+    constexpr qint64 step = 10 * kDay;
+    std::vector<qint64> points;
+    for (qint64 at = start + step; at < end; at += step)
+        points.push_back(at);
+    points.push_back(end);
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(start, QTimeZone::utc());
+    const QDateTime last = QDateTime::fromSecsSinceEpoch(end - 1, QTimeZone::utc());
+    for (const QTimeZone::OffsetData &change : m_zone.transitions(first, last)) {
+        const qint64 at = change.atUtc.toSecsSinceEpoch();
+        if (at > start && at < end)
+            points.push_back(at);
+    }
+    std::sort(points.begin(), points.end());
     result.offsetAtStart = probe(start);
     int before = result.offsetAtStart;
-    for (qint64 from = start; from < end; from += step) {
-        const qint64 to = std::min(end, from + step);
+    qint64 from = start;
+    for (const qint64 to : points) {
         const int after = probe(to);
-        if (after == before)
-            continue;
-        qint64 low = from;
-        qint64 high = to;
-        while (high - low > 1) {
-            const qint64 middle = low + (high - low) / 2;
-            (probe(middle) == before ? low : high) = middle;
+        if (after != before) {
+            qint64 low = from;
+            qint64 high = to;
+            while (high - low > 1) {
+                const qint64 middle = low + (high - low) / 2;
+                (probe(middle) == before ? low : high) = middle;
+            }
+            result.changes.emplace_back(high, after);
+            before = after;
         }
-        result.changes.emplace_back(high, after);
-        before = after;
+        from = to;
     }
     result.known = true;
     return &result;
@@ -101,6 +118,21 @@ std::optional<int> ZoneOffsets::offsetAt(qint64 utc)
             offset = after;
     }
     return offset;
+}
+
+std::optional<bool> ZoneOffsets::changesWithin(qint64 from, qint64 to)
+{
+    const int lastYear = yearOfDay(floorDiv(to, kDay));
+    for (int number = yearOfDay(floorDiv(from, kDay)); number <= lastYear; ++number) {
+        const Year *table = year(number);
+        if (!table)
+            return std::nullopt;
+        for (const auto &change : table->changes) {
+            if (change.first > from && change.first <= to)
+                return true;
+        }
+    }
+    return false;
 }
 
 std::optional<qint64> ZoneOffsets::instantOfWall(qint64 wall, Skipped skipped, std::optional<int> keptOffset)

@@ -32,6 +32,9 @@ public:
 
     // The offset in force at the instant, exact to the second; nothing outside the years kept.
     std::optional<int> offsetAt(qint64 utc);
+    // Whether the offset changes at an instant after `from` up to `to`; nothing where that reaches
+    // outside the years kept.
+    std::optional<bool> changesWithin(qint64 from, qint64 to);
     // The instant of a wall time. A time shown twice is its first showing, or the one under
     // `keptOffset` when that is one of them; a skipped time moves on by the jump (back by it when
     // `keptOffset` is the offset after the jump), or sits at the jump. Nothing outside the years kept.

@@ -1,11 +1,8 @@
 #include "worktime/LocalDayWalk.h"
 
-#include "platform/DateLib.h"
 #include "platform/ZoneOffsets.h"
 
-#include <QTimeZone>
-
-#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double kDay = 86400.0;
@@ -16,21 +13,8 @@ int weekdayOf(const QDate &date)
 }
 } // namespace
 
-LocalDayWalk::LocalDayWalk(Date from, Date until)
+LocalDayWalk::LocalDayWalk(Date from)
 {
-    const QTimeZone zone = DateLib::timeZone();
-    if (zone.hasTransitions()) {
-        m_changesKnown = true;
-        const qint64 margin = 3 * qint64(kDay);
-        const QDateTime first = QDateTime::fromSecsSinceEpoch(qint64(from.secsSinceEpoch()) - margin, QTimeZone::utc());
-        const QDateTime last = QDateTime::fromSecsSinceEpoch(qint64(until.secsSinceEpoch()) + margin, QTimeZone::utc());
-        for (const QTimeZone::OffsetData &change : zone.transitions(first, last))
-            m_changes.push_back(double(change.atUtc.toSecsSinceEpoch()));
-        std::sort(m_changes.begin(), m_changes.end());
-    } else {
-        // A zone that never changes its offset (UTC, a fixed offset) needs no table.
-        m_changesKnown = !zone.hasDaylightTime();
-    }
     m_date = ZoneOffsets::localDate(from);
     m_midnight = ZoneOffsets::localMidnight(m_date);
     m_weekday = weekdayOf(m_date);
@@ -39,10 +23,10 @@ LocalDayWalk::LocalDayWalk(Date from, Date until)
 
 bool LocalDayWalk::offsetMayChangeBetween(double fromSeconds, double toSeconds) const
 {
-    if (!m_changesKnown)
-        return true;
-    const auto it = std::upper_bound(m_changes.begin(), m_changes.end(), fromSeconds);
-    return it != m_changes.end() && *it <= toSeconds;
+    // The kept offsets know every change of the years a plan takes; outside them the clock is asked.
+    const std::optional<bool> changes = ZoneOffsets::current().changesWithin(qint64(std::floor(fromSeconds)),
+                                                                             qint64(std::floor(toSeconds)));
+    return changes.value_or(true);
 }
 
 Date LocalDayWalk::followingMidnight() const

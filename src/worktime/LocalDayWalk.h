@@ -4,17 +4,15 @@
 
 #include <QDate>
 
-#include <vector>
-
 // Walks local calendar days one after the other, giving each day's first moment ("midnight"), date and
 // weekday. Where the zone keeps its offset the next midnight is 86,400 s on; only near an offset
-// change (and in a zone whose changes are unknown) is the clock asked, so a long walk costs a few
+// change (and outside the years whose offsets are kept) is the clock asked, so a long walk costs a few
 // lookups per year. A day whose 00:00 the clock skips begins where it jumped.
 class LocalDayWalk
 {
 public:
-    // Starts at the midnight of `from`'s day; knows the offset changes up to `until` (and a little after).
-    LocalDayWalk(Date from, Date until);
+    // Starts at the midnight of `from`'s day.
+    explicit LocalDayWalk(Date from);
 
     Date midnight() const { return m_midnight; }
     Date nextMidnight() const { return m_nextMidnight; }
@@ -30,6 +28,4 @@ private:
     Date m_nextMidnight;
     QDate m_date;
     int m_weekday = 1;
-    bool m_changesKnown = false;
-    std::vector<double> m_changes; // offset changes in the range, seconds since the epoch, ascending
 };

@@ -251,7 +251,7 @@ QList<VLTimeLineDay> VLTimeLines::buildBlock(Date start, Date end) const
     if (DateLib::startOfDay(start) > end)
         return block;
     const VLWeekTemplate week = getOneDefaultWeek();
-    for (LocalDayWalk walk(start, end); walk.midnight() <= end; walk.advance()) {
+    for (LocalDayWalk walk(start); walk.midnight() <= end; walk.advance()) {
         QList<VLTimeLine> lines = linesForDay(walk.midnight(), walk.nextMidnight(), walk.date(), walk.weekday(), week);
         if (!lines.isEmpty()) {
             const double key = lines.first().dayIndexElement();

@@ -8,6 +8,8 @@
 #include "msxml/MSPDateTime.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "msxml/XMLProjectDocument.h"
+#include "testsupport/ClockChanges.h"
+#include "testsupport/ZoneAndLocale.h"
 #include "worktime/VLCalendar.h"
 
 #include <QTemporaryDir>
@@ -112,6 +114,55 @@ TEST(MSPImportNotice, TasksThatCouldNotKeepTheirDatesAreCountedAndNamed)
     notice.clear();
     ASSERT_TRUE(mspdocument::importDocument(path, &error, nullptr, &notice)) << error.toStdString();
     EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+}
+
+// A chain of one-day tasks over a zone's moves past the zone data's last listed year, where the
+// zone's rule gives them, keeps every start and end the file gives, as the C library reads the zone:
+// in either hemisphere, with summer time across the new year, moving at 24:00, by half an hour.
+TEST(MSPImportNotice, OneDayTasksKeepTheirTimesAcrossTheMovesOfEveryZone)
+{
+    const char *zones[] = {"America/Santiago", "Australia/Lord_Howe", "America/Nuuk", "Europe/Berlin", "Pacific/Auckland"};
+    const QList<QDate> days = testsupport::workingDaysFrom(QDate(2037, 11, 2), 330);
+    QString tasks;
+    for (int i = 0; i < days.size(); ++i) {
+        const QString day = days[i].toString(Qt::ISODate);
+        tasks += QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>Day %2</Name><Start>%2T08:00:00</Start>"
+                                "<Finish>%2T17:00:00</Finish><Duration>PT8H0M0S</Duration>")
+                     .arg(i + 1)
+                     .arg(day);
+        if (i > 0)
+            tasks += QStringLiteral("<PredecessorLink><PredecessorUID>%1</PredecessorUID><Type>1</Type></PredecessorLink>").arg(i);
+        tasks += QStringLiteral("</Task>");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("chain.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(projectFile(QStringLiteral("<Tasks>") + tasks + QStringLiteral("</Tasks>"), QStringLiteral("2037-11-02T08:00:00")));
+    file.close();
+
+    for (const char *zone : zones) {
+        SCOPED_TRACE(zone);
+        const testsupport::ZoneAndLocale zoneScope(zone, QLocale::c());
+        const testsupport::SystemZone system(zone);
+        QString error;
+        QString notice;
+        const std::unique_ptr<VLDocument> document = mspdocument::importDocument(path, &error, nullptr, &notice);
+        ASSERT_TRUE(document) << error.toStdString();
+        EXPECT_TRUE(notice.isEmpty()) << notice.left(300).toStdString();
+        QStringList wrong;
+        for (const auto &[id, task] : document->project()->allTasks()) {
+            const QDate day = QDate::fromString(task->title().mid(4), Qt::ISODate);
+            const QString expected = system.wallText(system.instant(day, 8)) + QLatin1Char('-') + system.wallText(system.instant(day, 17));
+            const QString kept = task->startDate() && task->endDate()
+                ? system.wallText(*task->startDate()) + QLatin1Char('-') + system.wallText(*task->endDate())
+                : QStringLiteral("none");
+            if (kept != expected)
+                wrong << task->title() + QStringLiteral(" runs ") + kept;
+        }
+        EXPECT_EQ(document->project()->allTasks().size(), size_t(days.size()));
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, the first:\n" << wrong.mid(0, 20).join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // Each task one level below the last: a deep outline opens whole, and one deeper than a plan can show

@@ -280,3 +280,53 @@ TEST(DateLibZones, DaysStartAtTheirFirstMomentAroundEveryMove)
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.mid(0, 30).join(QLatin1Char('\n')).toStdString();
 }
+
+// The kept offsets hold every move of a zone's clock in every year they keep, as the C library reads
+// the zone data: past the data's last listed year, where the zone's rule gives the moves (in either
+// hemisphere, at 24:00 or at -1:00, by half an hour), summer times of a week, zones that never move.
+// A day starts where that clock says, and 08:00 is its reading of 08:00.
+TEST(DateLibZones, KeptOffsetsHoldEveryMoveOfEveryYear)
+{
+    const char *zones[] = {"America/Santiago", "America/Havana",   "Asia/Kolkata",     "Asia/Tokyo",
+                           "Australia/Sydney", "Australia/Lord_Howe", "Pacific/Auckland", "Pacific/Chatham",
+                           "Europe/Berlin",    "America/Nuuk",     "Atlantic/Azores",  "Asia/Gaza",
+                           "America/Recife",   "Africa/Casablanca", "UTC"};
+    const qint64 first = QDateTime(QDate(ZoneOffsets::kFirstYear, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    const qint64 last = QDateTime(QDate(ZoneOffsets::kLastYear + 1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - 1;
+    QStringList wrong;
+    for (const char *name : zones) {
+        const testsupport::SystemZone system(name);
+        const testsupport::ZoneAndLocale zoneScope(name);
+        ZoneOffsets &offsets = ZoneOffsets::current();
+        auto at = [&](qint64 utc) {
+            return QString::fromLatin1(name) + QLatin1Char(' ')
+                + QDateTime::fromSecsSinceEpoch(utc, QTimeZone::utc()).toString(Qt::ISODate) + QLatin1Char(' ');
+        };
+        if (offsets.offsetAt(first) != system.offsetAt(first))
+            wrong << at(first) + QStringLiteral("starts at another offset");
+        qint64 previous = first;
+        for (const testsupport::ClockChange &move : system.changes(ZoneOffsets::kFirstYear, ZoneOffsets::kLastYear)) {
+            if (offsets.changesWithin(previous, move.atUtc - 1) != false)
+                wrong << at(previous) + QStringLiteral("moves before ") + move.describe();
+            if (offsets.offsetAt(move.atUtc - 1) != move.offsetBefore || offsets.offsetAt(move.atUtc) != move.offsetAfter)
+                wrong << at(move.atUtc) + QStringLiteral("keeps %1 then %2, not ")
+                                              .arg(offsets.offsetAt(move.atUtc - 1).value_or(-1))
+                                              .arg(offsets.offsetAt(move.atUtc).value_or(-1))
+                            + move.describe();
+            previous = move.atUtc;
+            if (move.atUtc + move.offsetAfter < first + 3 * 86400)
+                continue;
+            for (const QDate &day : {move.day().addDays(-1), move.day(), move.day().addDays(1)}) {
+                if (ZoneOffsets::localMidnight(day) != system.firstMomentOf(day))
+                    wrong << move.describe() + QStringLiteral(": %1 starts %2")
+                                 .arg(day.toString(Qt::ISODate), system.wallText(ZoneOffsets::localMidnight(day)));
+                if (ZoneOffsets::localInstant(day, 8 * 3600) != system.instant(day, 8))
+                    wrong << move.describe() + QStringLiteral(": 08:00 of %1 is %2")
+                                 .arg(day.toString(Qt::ISODate), system.wallText(ZoneOffsets::localInstant(day, 8 * 3600)));
+            }
+        }
+        if (offsets.changesWithin(previous, last) != false)
+            wrong << at(previous) + QStringLiteral("moves after its last move");
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " wrong, the first:\n" << wrong.mid(0, 30).join(QLatin1Char('\n')).toStdString();
+}

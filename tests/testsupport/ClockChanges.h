@@ -11,6 +11,11 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace testsupport {
 
@@ -29,7 +34,7 @@ struct ClockChange
     bool atMidnight() const { return minuteBefore() == 0 || minuteAfter() == 0; }
     bool forward() const { return offsetAfter > offsetBefore; }
     // The date of the reading just after the move.
-    QDate day() const { return QDateTime::fromSecsSinceEpoch(atUtc, QTimeZone(zone)).date(); }
+    QDate day() const { return QDateTime::fromSecsSinceEpoch(atUtc + offsetAfter, QTimeZone::utc()).date(); }
     QString describe() const
     {
         return QStringLiteral("%1 %2 %3:%4 -> %5:%6")
@@ -39,26 +44,113 @@ struct ClockChange
     }
 };
 
+// A zone as the C library reads it (TZ and localtime_r), apart from Qt and from the date library's
+// own table of offsets: the reference for every year a plan may reach. TZ names the zone while it
+// lives, and comes back after.
+class SystemZone
+{
+public:
+    explicit SystemZone(const QByteArray &zone) : m_zone(zone)
+    {
+        if (const char *before = std::getenv("TZ"))
+            m_before = std::string(before);
+        setenv("TZ", zone.constData(), 1);
+        tzset();
+    }
+    ~SystemZone()
+    {
+        if (m_before)
+            setenv("TZ", m_before->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    SystemZone(const SystemZone &) = delete;
+    SystemZone &operator=(const SystemZone &) = delete;
+
+    int offsetAt(qint64 utc) const
+    {
+        const time_t at = time_t(utc);
+        struct tm local = {};
+        localtime_r(&at, &local);
+        return int(local.tm_gmtoff);
+    }
+
+    // Every move of the offset from the first day of `fromYear` (UTC) to the last of `toYear`. The
+    // offset is read once a day: no two moves of the zone data lie closer than four days.
+    QList<ClockChange> changes(int fromYear, int toYear) const
+    {
+        constexpr qint64 step = 86400;
+        QList<ClockChange> found;
+        const qint64 from = QDateTime(QDate(fromYear, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        const qint64 to = QDateTime(QDate(toYear + 1, 1, 1), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+        int before = offsetAt(from);
+        for (qint64 at = from; at < to; at += step) {
+            const int after = offsetAt(at + step);
+            if (after == before)
+                continue;
+            qint64 low = at;
+            qint64 high = at + step;
+            while (high - low > 1) {
+                const qint64 middle = low + (high - low) / 2;
+                (offsetAt(middle) == before ? low : high) = middle;
+            }
+            found.append({m_zone, high, before, after});
+            before = after;
+        }
+        return found;
+    }
+
+    // The date and the reading "yyyy-MM-dd HH:mm" of an instant.
+    QDate dateOf(Date date) const { return wall(date).date(); }
+    QString wallText(Date date) const { return wall(date).toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+    // A time of day on a date: its first showing where the clock shows it twice, or where the clock
+    // skips it, the time as far on as the clock jumped.
+    Date instant(const QDate &day, int hour, int minute = 0) const
+    {
+        const qint64 wallSeconds = QDateTime(day, QTime(hour, minute), QTimeZone::utc()).toSecsSinceEpoch();
+        std::optional<qint64> first;
+        for (const qint64 near : {wallSeconds - 86400, wallSeconds, wallSeconds + 86400}) {
+            const int offset = offsetAt(near);
+            if (offsetAt(wallSeconds - offset) == offset && (!first || wallSeconds - offset < *first))
+                first = wallSeconds - offset;
+        }
+        return Date::fromSecsSinceEpoch(double(first ? *first : wallSeconds - offsetAt(wallSeconds - 86400)));
+    }
+
+    // The first instant whose date is `day`.
+    Date firstMomentOf(const QDate &day) const
+    {
+        qint64 low = QDateTime(day, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() - 2 * 86400;
+        qint64 high = low + 4 * 86400;
+        while (high - low > 1) {
+            const qint64 middle = low + (high - low) / 2;
+            (dateOf(Date::fromSecsSinceEpoch(double(middle))) < day ? low : high) = middle;
+        }
+        return Date::fromSecsSinceEpoch(double(high));
+    }
+
+private:
+    QDateTime wall(Date date) const
+    {
+        const qint64 utc = qint64(std::floor(date.secsSinceEpoch()));
+        return QDateTime::fromSecsSinceEpoch(utc + offsetAt(utc), QTimeZone::utc());
+    }
+
+    QByteArray m_zone;
+    std::optional<std::string> m_before;
+};
+
 // Every move of every zone the system knows between the first day of `fromYear` and the last of
-// `toYear`, by zone and time.
+// `toYear`, by zone and time, as the C library reads them.
 inline QList<ClockChange> clockChanges(int fromYear, int toYear)
 {
     QList<ClockChange> changes;
-    const QDateTime from(QDate(fromYear, 1, 1), QTime(0, 0), QTimeZone::utc());
-    const QDateTime to(QDate(toYear + 1, 1, 1), QTime(0, 0), QTimeZone::utc());
     QList<QByteArray> zones = QTimeZone::availableTimeZoneIds();
     std::sort(zones.begin(), zones.end());
-    for (const QByteArray &id : zones) {
-        const QTimeZone zone(id);
-        if (!zone.isValid() || !zone.hasTransitions())
-            continue;
-        for (const QTimeZone::OffsetData &transition : zone.transitions(from, to)) {
-            const qint64 at = transition.atUtc.toSecsSinceEpoch();
-            const int before = zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(at - 1, QTimeZone::utc()));
-            if (before != transition.offsetFromUtc)
-                changes.append({id, at, before, transition.offsetFromUtc});
-        }
-    }
+    for (const QByteArray &id : zones)
+        changes.append(SystemZone(id).changes(fromYear, toYear));
     return changes;
 }
 

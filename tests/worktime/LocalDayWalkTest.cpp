@@ -10,7 +10,7 @@
 
 // The walk gives the same day starts, dates and weekdays as asking the clock day by day, across
 // daylight-saving changes, in zones that change at midnight (where a day may begin at 01:00, or
-// repeat its first hour), and far from today.
+// repeat its first hour), and far from today, on both sides of the zone data's last year.
 TEST(LocalDayWalk, MatchesTheClockDayByDay)
 {
     struct Case {
@@ -24,6 +24,13 @@ TEST(LocalDayWalk, MatchesTheClockDayByDay)
         {"Asia/Beirut", 2020, 1, 1, 500},     {"UTC", 2024, 2, 20, 30},
         {"Australia/Lord_Howe", 2023, 1, 1, 400}, {"America/Havana", 2026, 1, 1, 800},
         {"America/Santiago", 2026, 1, 1, 400}, {"Africa/Cairo", 2026, 1, 1, 400},
+        // Past the zone data's own changes, where the zone's rule gives them: from a day before its last
+        // year and from one after, in zones of either hemisphere.
+        {"America/Santiago", 2037, 12, 1, 500}, {"America/Santiago", 2038, 3, 1, 300},
+        {"Europe/Berlin", 2037, 6, 1, 700},   {"Australia/Lord_Howe", 2037, 9, 1, 600},
+        {"Pacific/Chatham", 2038, 2, 1, 400}, {"America/Nuuk", 2037, 11, 1, 500},
+        // Summer time that lasts a week.
+        {"America/Recife", 2000, 9, 1, 60},   {"Asia/Gaza", 2040, 9, 1, 100},
     };
     const QTimeZone saved = DateLib::timeZone();
     const QLocale savedLocale = DateLib::locale();
@@ -34,7 +41,7 @@ TEST(LocalDayWalk, MatchesTheClockDayByDay)
         DateLib::setup(zone, savedLocale);
         const Date from = Date::fromQDateTime(QDateTime(QDate(c.year, c.month, c.day), QTime(13, 30), zone));
         Date expected = testsupport::firstMomentOf(QDate(c.year, c.month, c.day), zone);
-        LocalDayWalk walk(from, DateLib::addingDays(c.days, from));
+        LocalDayWalk walk(from);
         for (int i = 0; i < c.days; ++i) {
             const QDate day = QDateTime::fromSecsSinceEpoch(qint64(expected.secsSinceEpoch()), zone).date();
             const Date next = testsupport::firstMomentOf(day.addDays(1), zone);
