@@ -252,8 +252,13 @@ void DocumentRecovery::removeCopy(const QString &copy)
 {
     if (copy.isEmpty())
         return;
-    QDir(copy).removeRecursively();
+    // Out of sight in one step first: a removal of many files cut short (the process ended meanwhile)
+    // leaves no broken copy to be offered at the next start, which removes the session whole.
+    const QFileInfo named(copy);
+    const QString hidden = named.dir().filePath(QStringLiteral(".removing-") + QUuid::createUuid().toString(QUuid::Id128));
+    const QString removed = named.isDir() && !named.isSymLink() && QDir().rename(copy, hidden) ? hidden : copy;
     QFile::remove(infoPath(copy));
+    QDir(removed).removeRecursively();
 }
 
 bool DocumentRecovery::keepForNextStart(const QString &copy)

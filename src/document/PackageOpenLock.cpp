@@ -1,6 +1,7 @@
 #include "document/PackageOpenLock.h"
 
 #include "document/VLDocumentController.h"
+#include "platform/CallWithin.h"
 #include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <utility>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -209,8 +211,26 @@ PackageOpenLock::~PackageOpenLock()
     // Removed while still held, so that nobody finds it free and takes it for this process's.
     const QByteArray path = QFile::encodeName(m_lockPath);
     if (stillAt(m_descriptor, path))
-        ::unlink(path.constData());
+        SystemCalls<PackageOpenLock::Calls>::current().unlink(path);
     ::close(m_descriptor);
+}
+
+void PackageOpenLock::removeFileWithin(int milliseconds)
+{
+    if (m_descriptor < 0)
+        return;
+    // Still held while it goes: the descriptor stays open, and its flock ends with the process.
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int descriptor = std::exchange(m_descriptor, -1);
+    callWithin(milliseconds, [path, descriptor] {
+        if (stillAt(descriptor, path))
+            SystemCalls<PackageOpenLock::Calls>::current().unlink(path);
+    });
+}
+
+int PackageOpenLock::Calls::unlink(const QByteArray &path)
+{
+    return ::unlink(path.constData());
 }
 
 QString PackageOpenLock::lockFilePath(const QString &packagePath)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/SystemCalls.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -34,6 +37,22 @@ public:
     static QByteArray contentsFor(qint64 process);
 
     QString packagePath() const { return m_packagePath; }
+    // As the process ends on a signal: the lock file is removed on a thread of its own, waited for at
+    // most `milliseconds`. On a share that stopped answering it stays behind, and the next start takes
+    // it over as the lock of a process that is gone; the flock ends with the process either way. The
+    // lock holds no file after this.
+    void removeFileWithin(int milliseconds);
+
+    // The removal of lock files, made through an object a test may put in place of the real call (to
+    // hold it, as a share that stopped answering does).
+    class Calls
+    {
+    public:
+        virtual ~Calls() = default;
+        virtual int unlink(const QByteArray &path);
+    };
+    using ScopedCalls = SystemCalls<Calls>::Scoped;
+
     // Whether a lock file beside the package is held (false where none could be made).
     bool holdsFile() const { return m_descriptor >= 0; }
 

@@ -254,11 +254,14 @@ public:
     // Writes the recovery copy now and waits for it. False, with lastAutosaveError, when nothing could
     // be written. The document stays edited and its undo steps stay.
     bool autosave();
-    // The program ends: the recovery copy of an edited document is written with what it holds now,
-    // and nothing is told. A save in flight is waited for at most `saveWaitMs`: one that has not ended
-    // by then (a package held by another process) leaves the document unsaved, and the copy is
-    // written beside it. False when no copy could be written.
-    bool autosaveBeforeEnding(int saveWaitMs);
+    // The program ends on a signal, and nothing is told. The recovery copy of an edited document is
+    // started with what it holds now, before any wait: a copy being written that holds all of it is
+    // waited for instead, and one that holds less is stopped, so that it never takes the place of this
+    // one. Nothing of the package's own file system is asked where the copy lies on another.
+    void startCopyBeforeEnding();
+    // Waits for that copy at most `milliseconds`: true once what the document holds is in a copy made
+    // durable (or nothing unsaved, or no place for a copy); false when it could not be written in time.
+    bool finishCopyBeforeEnding(int milliseconds);
     QString lastAutosaveError() const { return m_lastAutosaveError; }
     // Where the document keeps its recovery copy; empty for none.
     void setRecoveryURL(const QString &packagePath) { m_recoveryURL = packagePath; }
@@ -394,6 +397,7 @@ private:
     quint64 m_contentState = 0;
     quint64 m_savedContentState = 0;
     quint64 m_lastContentState = 0; // the last state given out
+    quint64 m_copiedContentState = 0; // what the last recovery copy written whole holds
     void contentChanged(int kind);
 
     // --- editing organizer and undo keeper ---

@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,6 +35,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <utility>
 
 #include <cerrno>
@@ -851,11 +854,93 @@ bool VLDocument::isAutosavePending() const
     return m_autosaveTimer && m_autosaveTimer->isActive();
 }
 
+namespace {
+
+// The writer of a recovery copy, which the ending can stop: once stopped, no file of it is written or
+// flushed and its folder does not take the copy's name, so that a copy written after it is never
+// replaced by it. A rename under way is waited for.
+class StoppableCopyWriter : public PackageFileWriter
+{
+public:
+    explicit StoppableCopyWriter(PackageFileWriter *inner) : m_inner(inner) {}
+
+    // False when a rename under way did not end within `milliseconds`: the copy may still take the name.
+    bool stopWithin(int milliseconds)
+    {
+        std::unique_lock<std::timed_mutex> renaming(m_renaming, std::defer_lock);
+        if (!renaming.try_lock_for(std::chrono::milliseconds(std::max(0, milliseconds))))
+            return false;
+        m_stopped = true;
+        return true;
+    }
+    bool isStopped() const { return m_stopped; }
+
+    bool writeFile(const QString &path, const QByteArray &data, QString *error) override
+    {
+        if (m_stopped)
+            return refused(error);
+        return m_inner ? m_inner->writeFile(path, data, error) : PackageFileWriter::writeFile(path, data, error);
+    }
+    bool flushToDisk(const QString &path, QString *error) override
+    {
+        if (m_stopped)
+            return refused(error);
+        return m_inner ? m_inner->flushToDisk(path, error) : PackageFileWriter::flushToDisk(path, error);
+    }
+    bool renameFolder(const QString &from, const QString &to, Rename how) override
+    {
+        const std::lock_guard<std::timed_mutex> renaming(m_renaming);
+        if (m_stopped) {
+            errno = ECANCELED;
+            return false;
+        }
+        return m_inner ? m_inner->renameFolder(from, to, how) : PackageFileWriter::renameFolder(from, to, how);
+    }
+    int folderWriteError(const QString &folder) override
+    {
+        return m_inner ? m_inner->folderWriteError(folder) : PackageFileWriter::folderWriteError(folder);
+    }
+
+private:
+    static bool refused(QString *error)
+    {
+        errno = ECANCELED;
+        return fail(error, QString::fromLocal8Bit(std::strerror(ECANCELED)));
+    }
+
+    PackageFileWriter *m_inner;
+    std::timed_mutex m_renaming;
+    std::atomic<bool> m_stopped{false};
+};
+
+// Recovery copies have threads of their own, more than copies are written at once: a save held by a
+// share that stopped answering, or a copy stopped while a call of it is held, never keeps the copy
+// written as the program ends waiting for a thread.
+Q_GLOBAL_STATIC(QThreadPool, recoveryCopyPool)
+
+QThreadPool *recoveryCopyThreads()
+{
+    QThreadPool *pool = recoveryCopyPool();
+    static const bool sized = [pool] {
+        pool->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+// How long the ending waits for a copy being renamed before it writes its own in that copy's place.
+constexpr int kStopWaitMs = 500;
+
+} // namespace
+
 // The recovery copy being written on the worker, and what it reports back.
 struct VLDocument::AutosaveWrite
 {
     QFutureWatcher<QString> watcher; // the failure, empty when written
     bool running = false;
+    quint64 contentState = 0; // what it holds
+    std::shared_ptr<StoppableCopyWriter> writer = std::make_shared<StoppableCopyWriter>(nullptr);
 };
 
 void VLDocument::AutosaveWriteDeleter::operator()(AutosaveWrite *write) const
@@ -916,14 +1001,17 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
     info.displayName = m_displayName;
     info.packagePath = m_fileURL;
     info.packageFingerprint = m_packageFingerprint;
-    PackageFileWriter *writer = m_packageWriter;
     m_lastAutosaveError.clear();
     if (!m_autosaveWrite) {
         m_autosaveWrite.reset(new AutosaveWrite);
         QObject::connect(&m_autosaveWrite->watcher, &QFutureWatcher<QString>::finished, [this] { autosaveWritten(); });
     }
     m_autosaveWrite->running = true;
+    m_autosaveWrite->contentState = m_contentState;
+    auto writer = std::make_shared<StoppableCopyWriter>(m_packageWriter);
+    m_autosaveWrite->writer = writer;
     m_autosaveWrite->watcher.setFuture(QtConcurrent::run(
+        recoveryCopyThreads(),
         [projectRecord = std::move(projectRecord), settingsData = std::move(settingsData), package = std::move(package),
          copy, info, writer]() mutable -> QString {
             const QByteArray projectData =
@@ -938,9 +1026,10 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
             QString infoError;
             const bool infoWritten = DocumentRecovery::writeCopyInfo(copy, info, &infoError);
             QString error;
-            if (!package.writeToFolder(copy, &error, writer, nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
-                // No word of a copy that is not there: the next start would find nothing behind it.
-                if (!QFileInfo::exists(copy))
+            if (!package.writeToFolder(copy, &error, writer.get(), nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
+                // No word of a copy that is not there: the next start would find nothing behind it. A
+                // stopped copy leaves the word to the one written in its place.
+                if (!QFileInfo::exists(copy) && !writer->isStopped())
                     DocumentRecovery::removeCopy(copy);
                 return error.isEmpty() ? TQLocalized::string(QStringLiteral("The recovery copy could not be written."))
                                        : error;
@@ -968,6 +1057,7 @@ void VLDocument::autosaveWritten()
     }
     m_lastAutosaveError.clear();
     m_autosaveFailureTold = false;
+    m_copiedContentState = m_autosaveWrite->contentState;
     if (std::exchange(m_autosaveAgain, false)) {
         // Through the timer's slices, as the autosave it follows.
         if (m_autosaveTimer)
@@ -1011,27 +1101,39 @@ bool VLDocument::waitForAutosave(int milliseconds)
     });
 }
 
-bool VLDocument::autosaveBeforeEnding(int saveWaitMs)
+void VLDocument::startCopyBeforeEnding()
 {
     // Nobody is there to read of a failure.
     m_autosaveFailureTold = true;
     if (m_autosaveTimer)
         m_autosaveTimer->stop();
-    QElapsedTimer waited;
-    waited.start();
-    // A save that ends in time leaves nothing unsaved, or the copy holds what came after it. One that
-    // does not is left to the end of the process: its package stays as it was, its content goes into
-    // the copy.
-    waitForSave(saveWaitMs);
-    // A copy still being written holds less than the document does now; one that does not end in time
-    // keeps the copy's path taken.
-    if (!waitForAutosave(int(std::max<qint64>(0, saveWaitMs - waited.elapsed()))))
-        return false;
+    // A copy that ended meanwhile is taken as written.
+    waitForAutosave(0);
+    m_autosaveAgain = false;
+    if (!isDocumentEdited() || (m_recoveryURL.isEmpty() && !m_recoveryPathSource))
+        return;
+    if (isAutosaveWriting()) {
+        // The copy being written holds all there is: writing another beside it would take as long.
+        if (m_autosaveWrite->contentState == m_contentState)
+            return;
+        // It holds less. Stopped, it never takes the copy's name, and this one is written in its place;
+        // one held in its rename is waited for instead, as this one could not take the name either.
+        if (!m_autosaveWrite->writer->stopWithin(kStopWaitMs))
+            return;
+        QObject::disconnect(&m_autosaveWrite->watcher, nullptr, nullptr, nullptr);
+        m_autosaveWrite.reset();
+    }
+    writeRecoveryCopy(true);
+}
+
+bool VLDocument::finishCopyBeforeEnding(int milliseconds)
+{
     if (!isDocumentEdited() || (m_recoveryURL.isEmpty() && !m_recoveryPathSource))
         return true;
-    writeRecoveryCopy(true);
-    waitForAutosave();
-    return m_lastAutosaveError.isEmpty() && !m_recoveryURL.isEmpty();
+    if (!waitForAutosave(milliseconds))
+        return false;
+    m_autosaveAgain = false;
+    return m_lastAutosaveError.isEmpty() && m_copiedContentState == m_contentState;
 }
 
 bool VLDocument::autosave()

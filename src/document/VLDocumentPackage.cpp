@@ -263,9 +263,11 @@ std::shared_ptr<const PackageFileOrigin> originOfWritten(const QString &path, co
 // Takes the entry's file into place (a clone, or a link) when it is still the file the entry was read
 // from. False when it is not, or neither could be made (another file system, no links there): the
 // bytes are written then.
-bool takeUnchanged(const PackageEntry &entry, const QString &path, FileClone::Maker &maker)
+bool takeUnchanged(const PackageEntry &entry, const QString &path, quint64 device, FileClone::Maker &maker)
 {
-    if (!entry.origin || qint64(entry.data.size()) != entry.origin->size)
+    // A file on another file system is neither cloned nor linked: nothing there is asked (a share that
+    // stopped answering would hold the copy), and the bytes in memory are written instead.
+    if (!entry.origin || qint64(entry.data.size()) != entry.origin->size || entry.origin->device != device)
         return false;
     const PackageFileOrigin &origin = *entry.origin;
     return maker.make(origin.path, QFile::encodeName(path), [&origin](const struct stat &now) { return isStill(now, origin); })
@@ -731,7 +733,9 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     // was read is taken (a clone, or a link), which costs no bytes and keeps the file's date. A link is
     // the package's file still, which another program may write over: what was taken is recorded, for
     // the recovery to check.
-    const bool takes = kind == PackageWriteKind::RecoveryCopy && !m_entries.contains(TakenFiles::entryName());
+    struct stat savingStatus {};
+    const bool takes = kind == PackageWriteKind::RecoveryCopy && !m_entries.contains(TakenFiles::entryName())
+        && ::stat(QFile::encodeName(saving).constData(), &savingStatus) == 0;
     FileClone::Maker maker;
     TakenFiles taken;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
@@ -740,7 +744,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         const QString folder = QFileInfo(path).absolutePath();
         if (!madeFolders.contains(folder) && dir.mkpath(folder))
             madeFolders.insert(folder);
-        if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, maker)) {
+        if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, quint64(savingStatus.st_dev), maker)) {
             taken.add(it.key(), it.value());
             continue;
         }

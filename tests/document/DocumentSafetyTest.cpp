@@ -1,4 +1,5 @@
 #include "PackageTestSupport.h"
+#include "testsupport/HeldFolder.h"
 #include "testsupport/TestSupport.h"
 
 #include "document/BaselineDisplay.h"
@@ -309,6 +310,58 @@ TEST_F(DocumentSafetyTest, TheRecoveryCopyHoldsThePlanOfTheMomentTheAutosaveStar
     ASSERT_TRUE(fromCopy.readFromURL(copy));
     EXPECT_EQ(fromCopy.project()->notes(), "autosaved");
     EXPECT_EQ(fromCopy.project()->allTasks().size() + 1, project->allTasks().size());
+}
+
+// As the program ends on a signal, a copy already being written is never given up for nothing: one
+// that holds all there is, however slowly written, is waited for; one that holds less is stopped and
+// the ending writes its own in its place, which the stopped one, let go later, never replaces.
+TEST_F(DocumentSafetyTest, TheCopyWrittenAsTheProgramEndsHoldsTheNewestWork)
+{
+    const struct
+    {
+        const char *name;
+        int slowMs;
+        bool held;
+        bool editedAfter;
+    } cases[] = {
+        {"a copy of all there is, written slowly", 150, false, false},
+        {"a copy of less, written slowly", 150, false, true},
+        {"a copy of less, held in a write", 0, true, true},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString package = path(QStringLiteral("Plan%1.vpj").arg(++round));
+        DocumentRecovery recovery(path(QStringLiteral("Recovery%1").arg(round)));
+        auto document = savedDocument(package, QStringLiteral("as saved"));
+        const QString copy = recovery.newCopyPath();
+        document->setRecoveryURL(copy);
+        testsupport::HeldFolder files(recovery.folder(), {}, c.slowMs);
+        files.holding = c.held;
+        document->setPackageFileWriter(&files);
+        editNotes(*document, QStringLiteral("first"));
+        document->startAutosave();
+        ASSERT_TRUE(waitFor([&] { return files.reached > 0; }));
+        // What reaches the folder from now on is answered; the call held stays held.
+        files.holding = false;
+        if (c.editedAfter)
+            editNotes(*document, QStringLiteral("second"));
+
+        document->startCopyBeforeEnding();
+        EXPECT_TRUE(document->finishCopyBeforeEnding(60000));
+        const QString newest = c.editedAfter ? QStringLiteral("second") : QStringLiteral("first");
+        EXPECT_EQ(notesOnDisk(copy), newest);
+        // The stopped copy goes on once let go, takes its own folder away and nothing else.
+        files.letGo();
+        const QDir session(QFileInfo(copy).absolutePath());
+        ASSERT_TRUE(waitFor([&] { return session.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size() == 1; }))
+            << session.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+        EXPECT_EQ(notesOnDisk(copy), newest);
+        std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy);
+        ASSERT_TRUE(recovered);
+        EXPECT_EQ(recovered->fileURL(), QFileInfo(package).absoluteFilePath());
+        document->setPackageFileWriter(nullptr);
+    }
 }
 
 TEST_F(DocumentSafetyTest, TheRecordsWrittenAwayFromTheMainThreadAreThoseASaveWrites)

@@ -219,6 +219,44 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
     EXPECT_EQ(ziptest::tree(package), onDisk);
 }
 
+// A package on another file system than its recovery copy (a share, a removable disk) is asked for
+// nothing while the copy is written: no file of it is cloned or linked, which could not be done there
+// anyway, and which a share that stopped answering would hold. The copy is written whole from what
+// the document holds.
+TEST_F(DurableWriteTest, ACopyOnAnotherFileSystemThanItsPackageTakesNothingFromIt)
+{
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/velmora-share-XXXXXX"));
+    if (!elsewhere.isValid() || statusOf(elsewhere.path()).st_dev == statusOf(dir.path()).st_dev)
+        GTEST_SKIP() << "no second file system to put the package on";
+    for (const bool clones : {false, true}) {
+        SCOPED_TRACE(clones ? "a file system that clones" : "one that links");
+        fileSystem.clones = clones;
+        fileSystem.cloneCalls = fileSystem.linkCalls = 0;
+        const QString package = elsewhere.filePath(clones ? QStringLiteral("Cloned.vpj") : QStringLiteral("Linked.vpj"));
+        {
+            auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+            saved->project()->setNotes(QStringLiteral("saved"));
+            ASSERT_TRUE(saved->saveToURL(package));
+        }
+        ASSERT_TRUE(ziptest::writeFile(package + "/Attachments/kept", "as read"));
+        VLDocument document;
+        ASSERT_TRUE(document.readFromURL(package));
+        DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+        const QString copy = recovery.newCopyPath();
+        document.setRecoveryURL(copy);
+        editNotes(document, QStringLiteral("edited"));
+        ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+        EXPECT_EQ(fileSystem.cloneCalls, 0);
+        EXPECT_EQ(fileSystem.linkCalls, 0);
+        EXPECT_FALSE(QFileInfo::exists(copy + "/" + TakenFiles::entryName()));
+        EXPECT_EQ(ziptest::tree(copy).value(QStringLiteral("Attachments/kept")), "as read");
+        VLDocument recovered;
+        ASSERT_TRUE(recovered.readFromURL(copy));
+        EXPECT_EQ(recovered.project()->notes(), "edited");
+        document.dropRecoveryCopy();
+    }
+}
+
 namespace {
 
 // A file system that cannot swap two folders in one step: a save renames the package away, then its

@@ -18,6 +18,7 @@
 #include "document/TemplateManager.h"
 #include "document/VLDocument.h"
 #include "document/VLDocumentPackage.h"
+#include "platform/CallWithin.h"
 #include "platform/DateLib.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
@@ -49,9 +50,14 @@ public:
     void alert(QWidget *, const QString &, const QString &, const QString &) override {}
 };
 
-// How long a save in flight is given to end when a signal ends the program; the copies are written
-// after it, whether it ended or not.
+// When a signal ends the program: how long the recovery copies are given (all documents together),
+// then how long a save in flight is given to end once they are written, then how long the removal of
+// the packages' lock files and the note are each given. A file system that stops answering holds none
+// of it longer; the process ends within a few seconds.
+constexpr int kCopyWaitAtSignalMs = 5000;
 constexpr int kSaveWaitAtSignalMs = 2000;
+constexpr int kLockRemovalAtSignalMs = 500;
+constexpr int kNoteAtSignalMs = 500;
 
 } // namespace
 
@@ -730,21 +736,41 @@ void AppDelegate::endOnTerminationSignals()
 void AppDelegate::endForSignal(int signal)
 {
     // The session is ending: nobody is there to answer a question, and the signal may have come into
-    // a dialog's loop, which is never returned to. What was not saved stays in the recovery copies,
-    // written now so that the last few seconds are in them too, and the session's folder is left with
-    // a note that they were kept; the next start offers them back. A save that cannot end (its
-    // package held by another process) is given a few seconds: its document counts as unsaved, and
-    // its thread ends with the process. The packages' lock files go, so that no other instance finds
-    // them held by a process that is gone.
+    // a dialog's loop, which is never returned to. What was not saved goes to the recovery copies
+    // first, from what the documents hold, and is made durable before anything asks the packages'
+    // folders; the next start offers it back. A save in flight is given a few seconds after that: one
+    // that cannot end (its package held by another process, or on a share that stopped answering)
+    // leaves its document unsaved, and its thread ends with the process. The packages' lock files go
+    // where that can be done in time, so that no other instance finds them held by a process that is
+    // gone; one left on a share that does not answer names this process, which the next start judges
+    // gone. The note that the copies were kept is written only once every copy was.
     m_panelsBeforeEnding = std::exchange(m_panels, std::make_unique<QuietPanels>());
     QElapsedTimer waited;
     waited.start();
-    for (const std::unique_ptr<VLDocument> &document : m_documentController.documents()) {
-        document->autosaveBeforeEnding(int(std::max<qint64>(0, kSaveWaitAtSignalMs - waited.elapsed())));
+    const auto left = [&waited](qint64 bound) { return int(std::max<qint64>(0, bound - waited.elapsed())); };
+    const auto &documents = m_documentController.documents();
+    for (const std::unique_ptr<VLDocument> &document : documents)
+        document->startCopyBeforeEnding();
+    bool kept = true;
+    QList<VLDocument *> copied;
+    for (const std::unique_ptr<VLDocument> &document : documents) {
+        if (document->finishCopyBeforeEnding(left(kCopyWaitAtSignalMs)))
+            copied.append(document.get());
+        else
+            kept = false;
+    }
+    // Only where the copy ended: a save that ends removes its document's copy, which waits for it.
+    const qint64 savesUntil = waited.elapsed() + kSaveWaitAtSignalMs;
+    for (VLDocument *document : copied)
+        document->waitForSave(left(savesUntil));
+    const qint64 locksUntil = waited.elapsed() + kLockRemovalAtSignalMs;
+    for (const std::unique_ptr<VLDocument> &document : documents) {
+        if (const std::shared_ptr<PackageOpenLock> lock = document->openLock())
+            lock->removeFileWithin(left(locksUntil));
         document->setOpenLock(nullptr);
     }
-    if (m_recovery)
-        m_recovery->noteEndedWithCopiesKept();
+    if (m_recovery && kept)
+        callWithin(kNoteAtSignalMs, [recovery = m_recovery.get()] { recovery->noteEndedWithCopiesKept(); });
     m_instanceChannel.reset();
     TerminationSignals::endBy(signal);
 }

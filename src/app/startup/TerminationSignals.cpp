@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -24,11 +25,28 @@ std::array<struct sigaction, kSignals.size()> s_previous{};
 // The main thread can be held where its loop does not run (waiting for a save whose package another
 // process holds): the signal is then never read. A thread of its own, woken by the handler, ends the
 // process by the signal when the loop has not taken it up within this long.
-constexpr int kUnheardMs = 5000;
+constexpr std::chrono::milliseconds kUnheard{5000};
+// Taken up, the ending writes the copies within bounds of its own, well inside this; it cuts off a step
+// that no bound reaches (a call on a file system that stopped answering, made on the main thread).
+constexpr std::chrono::milliseconds kEnding{9000};
 sem_t s_signalled;
 std::atomic<int> s_pendingSignal{0};
 std::atomic<bool> s_listening{false};
 std::atomic<bool> s_takenUp{false};
+// The ending handed back (only where it does not end the process itself).
+std::atomic<bool> s_endingReturned{false};
+
+// Sleeps in short steps until `done` holds or `bound` has passed since `start`; whether it held.
+template<typename Done>
+bool waitUntil(std::chrono::steady_clock::time_point start, std::chrono::milliseconds bound, Done done)
+{
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - start >= bound)
+            return false;
+        ::usleep(20'000);
+    }
+    return true;
+}
 
 void watchForUnheardSignals()
 {
@@ -39,10 +57,11 @@ void watchForUnheardSignals()
             for (;;) {
                 if (::sem_wait(&s_signalled) != 0)
                     continue; // interrupted
+                const auto came = std::chrono::steady_clock::now();
                 const int signal = s_pendingSignal.load();
-                for (int waited = 0; waited < kUnheardMs && !s_takenUp; waited += 20)
-                    ::usleep(20'000);
-                if (!s_takenUp && s_listening)
+                if (!waitUntil(came, kUnheard, [] { return s_takenUp.load(); }) && s_listening)
+                    TerminationSignals::endBy(signal);
+                if (!waitUntil(came, kEnding, [] { return s_endingReturned || !s_listening; }))
                     TerminationSignals::endBy(signal);
             }
         }).detach();
@@ -77,6 +96,7 @@ TerminationSignals::TerminationSignals(Ending ending, QObject *parent) : QObject
     watchForUnheardSignals();
     s_pendingSignal = 0;
     s_takenUp = false;
+    s_endingReturned = false;
     s_listening = true;
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
@@ -111,6 +131,7 @@ void TerminationSignals::readSignal()
     s_takenUp = true;
     if (m_ending)
         m_ending(number);
+    s_endingReturned = true;
 }
 
 void TerminationSignals::endBy(int signal)

@@ -10,7 +10,8 @@ class QSocketNotifier;
 // terminal goes, SIGINT from Ctrl+C there), taken in the event loop: the handler itself only writes the
 // signal's number to a pipe, the one thing it may safely do, and the loop reads it and calls `ending`.
 // One at a time; the signals get their earlier handling back when it goes. Where the loop does not take
-// a signal up within a few seconds (its thread held in a wait), the process ends by it all the same.
+// a signal up within a few seconds (its thread held in a wait), or `ending` has not ended the process a
+// few seconds after that, the process ends by the signal all the same.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "../ShellFixture.h"
+#include "testsupport/HeldFolder.h"
 
 #include "document/FolderLock.h"
 #include "document/PackageOpenLock.h"
@@ -26,7 +27,11 @@ namespace {
 // Set in a child process started by the test below: the folder whose packages the child opens, and
 // what it is doing when the signal comes ("save": saving the edited package, whose lock the test
 // holds; "held": the same save, waited for on the main thread; "alerts": showing two alerts, one over
-// the other; anything else: waiting in its event loop).
+// the other; "hung share": saving while its packages' folder stops answering, the removal of their
+// lock files too; "slow copy": writing the recovery copy of what the edited package holds to a home
+// whose every write takes 300 ms; "slow copy behind": the same, edited again once the copy began;
+// "held home": with an older copy written, edited again while the recovery folder stops answering;
+// anything else: waiting in its event loop).
 const char kTerminationChild[] = "VELMORA_TEST_TERMINATION_CHILD";
 const char kTerminationDoing[] = "VELMORA_TEST_TERMINATION_DOING";
 
@@ -66,19 +71,61 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
     else
         delegate.setPanels(std::make_unique<FakePanels>());
     delegate.endOnTerminationSignals();
+    const QString recoveryFolder = folder + QStringLiteral("/Recovery");
+    // Where the packages lie, their copies aside; or the copies' folder.
+    testsupport::HeldFolder share(folder, recoveryFolder);
+    testsupport::HeldFolder slowHome(recoveryFolder, {}, 300);
+    testsupport::HeldFolder heldHome(recoveryFolder);
+    testsupport::HeldFolder *files = doing == QLatin1String("hung share")      ? &share
+        : doing.startsWith(QLatin1String("slow copy"))                       ? &slowHome
+        : doing == QLatin1String("held home")                                ? &heldHome
+                                                                             : nullptr;
+    PackageOpenLock::ScopedCalls lockFiles(files);
     VLDocument *edited = delegate.openDocument(folder + QStringLiteral("/Edited.vpj"));
     ASSERT_TRUE(edited);
-    edit(edited, QStringLiteral("edited before the end"));
+    edited->setPackageFileWriter(files);
+    if (doing == QLatin1String("held home")) {
+        edit(edited, QStringLiteral("older work"));
+        ASSERT_TRUE(edited->autosave());
+    }
+    edit(edited, doing == QLatin1String("slow copy behind") ? QStringLiteral("edited before the copy")
+                                                            : QStringLiteral("edited before the end"));
     ASSERT_TRUE(delegate.openDocument(folder + QStringLiteral("/Kept.vpj")));
     VLDocument *untitled = delegate.newDocument();
     ASSERT_TRUE(untitled);
+    untitled->setPackageFileWriter(files);
     edit(untitled, QStringLiteral("untitled work"));
     const auto ready = [] {
         std::printf("ready\n");
         std::fflush(stdout);
     };
     QTimer look;
-    if (doing == QLatin1String("save")) {
+    if (doing == QLatin1String("hung share")) {
+        share.holding = true;
+        delegate.windowControllerForDocument(edited)->saveAction()->trigger();
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (share.reached > 0) {
+                look.stop();
+                ready();
+            }
+        });
+        look.start(20);
+    } else if (doing.startsWith(QLatin1String("slow copy"))) {
+        // Ready once the copy is on its way, some 0.3 s in.
+        edited->startAutosave();
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (slowHome.reached > 0) {
+                look.stop();
+                if (doing == QLatin1String("slow copy behind"))
+                    edit(edited, QStringLiteral("edited before the end"));
+                ready();
+            }
+        });
+        look.start(20);
+    } else if (doing == QLatin1String("held home")) {
+        heldHome.holding = true;
+        ready();
+    } else if (doing == QLatin1String("save")) {
         // Started from the window: it cannot take the package's lock, and waits.
         delegate.windowControllerForDocument(edited)->saveAction()->trigger();
         ready();
@@ -126,29 +173,46 @@ protected:
 
 // A logout or shutdown (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C (SIGINT) ends the program with
 // nothing asked, whatever it is doing: a save that cannot end (another process holds its package's
-// lock) and alerts nobody answers hold nothing up. The lock files beside its packages go, and the next
-// start offers back the work that was not saved, as kept when the program was ended, with the packages
-// as last saved. A recovery folder removed while it ran is made again for those copies; where none can
-// be made, the program still ends, with nothing told. Even with its event loop held, where the signal
-// cannot be taken up, it ends.
+// lock, or its share stopped answering), alerts nobody answers, a copy being written slowly and a
+// recovery folder that stopped answering hold nothing up. The lock files beside its packages go where
+// their folder answers; one left on a share that does not is taken over by the next start. The next
+// start offers back the newest work that reached the disk, as kept when the program was ended only
+// where every copy was, with the packages as last saved. A recovery folder removed while it ran is
+// made again for those copies; where none can be made, the program still ends, with nothing told.
+// Even with its event loop held, where the signal cannot be taken up, it ends.
 TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndNoLocks)
 {
     enum class RecoveryFolder { Kept, Removed, Blocked };
+    const QStringList allWork{QStringLiteral(": untitled work"), QStringLiteral("Edited.vpj: edited before the end")};
     const struct
     {
         const char *name;
         int signal;
         const char *doing;
         RecoveryFolder recoveryFolder;
+        bool locksLeft;
+        bool keptAtEnd;
+        QStringList recovered;
     } cases[] = {
-        {"SIGTERM", SIGTERM, "", RecoveryFolder::Kept},
-        {"SIGHUP", SIGHUP, "", RecoveryFolder::Kept},
-        {"SIGINT", SIGINT, "", RecoveryFolder::Kept},
-        {"SIGTERM during a save held by another process", SIGTERM, "save", RecoveryFolder::Kept},
-        {"SIGTERM under two alerts", SIGTERM, "alerts", RecoveryFolder::Kept},
-        {"SIGTERM after the recovery folder was removed", SIGTERM, "", RecoveryFolder::Removed},
-        {"SIGTERM under alerts, where no recovery folder can be made", SIGTERM, "alerts", RecoveryFolder::Blocked},
-        {"SIGTERM while the loop is held waiting for a save", SIGTERM, "held", RecoveryFolder::Kept},
+        {"SIGTERM", SIGTERM, "", RecoveryFolder::Kept, false, true, allWork},
+        {"SIGHUP", SIGHUP, "", RecoveryFolder::Kept, false, true, allWork},
+        {"SIGINT", SIGINT, "", RecoveryFolder::Kept, false, true, allWork},
+        {"SIGTERM during a save held by another process", SIGTERM, "save", RecoveryFolder::Kept, false, true, allWork},
+        {"SIGTERM under two alerts", SIGTERM, "alerts", RecoveryFolder::Kept, false, true, allWork},
+        {"SIGTERM after the recovery folder was removed", SIGTERM, "", RecoveryFolder::Removed, false, true, allWork},
+        {"SIGTERM under alerts, where no recovery folder can be made", SIGTERM, "alerts", RecoveryFolder::Blocked, false,
+         false, {}},
+        {"SIGTERM while the loop is held waiting for a save", SIGTERM, "held", RecoveryFolder::Kept, false, false, {}},
+        {"SIGTERM during a save on a share that stopped answering", SIGTERM, "hung share", RecoveryFolder::Kept, true,
+         true, allWork},
+        {"SIGHUP during a save on a share that stopped answering", SIGHUP, "hung share", RecoveryFolder::Kept, true,
+         true, allWork},
+        {"SIGTERM while the copy of all there is is written slowly", SIGTERM, "slow copy", RecoveryFolder::Kept, false,
+         true, allWork},
+        {"SIGTERM while a copy of less is written slowly", SIGTERM, "slow copy behind", RecoveryFolder::Kept, false,
+         true, allWork},
+        {"SIGINT while the recovery folder does not answer", SIGINT, "held home", RecoveryFolder::Kept, false, false,
+         {QStringLiteral("Edited.vpj: older work")}},
     };
     int round = 0;
     for (const auto &c : cases) {
@@ -206,7 +270,7 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         if (doing == QLatin1String("held"))
             continue;
         for (const QString &package : {edited, kept})
-            EXPECT_FALSE(QFileInfo::exists(PackageOpenLock::lockFilePath(package))) << package.toStdString();
+            EXPECT_EQ(QFileInfo::exists(PackageOpenLock::lockFilePath(package)), c.locksLeft) << package.toStdString();
         if (c.recoveryFolder == RecoveryFolder::Blocked)
             continue;
 
@@ -229,16 +293,21 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         next->applicationDidFinishLaunching({});
         answer.stop();
         ASSERT_EQ(offered.size(), 2) << offered.join(' ').toStdString();
-        EXPECT_EQ(offered[0], "Velmora was ended while documents had unsaved changes, and kept them as it ended.");
-        EXPECT_TRUE(offered[1].startsWith("2 documents can be recovered.")) << offered[1].toStdString();
+        EXPECT_EQ(offered[0], c.keptAtEnd ? "Velmora was ended while documents had unsaved changes, and kept them as it ended."
+                                          : "Velmora quit unexpectedly while documents had unsaved changes.");
+        EXPECT_TRUE(offered[1].startsWith(c.recovered.size() == 1 ? QStringLiteral("One document can be recovered.")
+                                                                  : QStringLiteral("%1 documents can be recovered.")
+                                                                        .arg(c.recovered.size())))
+            << offered[1].toStdString();
         QStringList recovered;
         for (MainWindowController *window : next->windowControllers()) {
             VLDocument *document = window->document();
             EXPECT_TRUE(document->isDocumentEdited());
+            // A package's work comes back bound to it: a lock left by the ended run is taken over.
             recovered << QFileInfo(document->fileURL()).fileName() + QStringLiteral(": ") + document->project()->notes();
         }
         recovered.sort();
-        EXPECT_EQ(recovered, (QStringList{QStringLiteral(": untitled work"), QStringLiteral("Edited.vpj: edited before the end")}));
+        EXPECT_EQ(recovered, c.recovered);
         next.reset();
         flushDeletes();
     }

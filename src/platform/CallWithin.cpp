@@ -1,0 +1,28 @@
+#include "platform/CallWithin.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+bool callWithin(int milliseconds, std::function<void()> call)
+{
+    struct Ended
+    {
+        std::mutex mutex;
+        std::condition_variable told;
+        bool ended = false;
+    };
+    // Shared with the thread, which may outlive the wait.
+    auto ended = std::make_shared<Ended>();
+    std::thread([ended, call = std::move(call)] {
+        call();
+        const std::lock_guard<std::mutex> guard(ended->mutex);
+        ended->ended = true;
+        ended->told.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(ended->mutex);
+    return ended->told.wait_for(lock, std::chrono::milliseconds(std::max(0, milliseconds)), [&] { return ended->ended; });
+}
