@@ -294,23 +294,16 @@ bool takeUnchanged(const PackageEntry &entry, const QString &path, FileClone::Ma
 }
 
 // Removes a copy that a new one replaced (see writeToFolder). Its links to the files the new one took
-// go one by one, each seen unchanged just before and looked at again after, so that the change time
-// the removal gives such a file is known as this process's own; the rest goes as a whole.
-void removeReplacedCopy(const QString &folder, const VLDocumentPackage::EntryMap &entries, const QSet<QString> &taken)
+// go with it, which changes those files' change times: each is looked at again after, so that the
+// change the removal made is known as this process's own.
+void removeReplacedCopy(const QString &folder, const std::vector<const PackageFileOrigin *> &taken)
 {
-    const QDir root(folder);
-    for (const QString &entry : taken) {
-        const PackageEntry held = entries.value(entry);
-        if (!held.origin)
-            continue;
-        const QByteArray link = QFile::encodeName(root.filePath(entry));
-        struct stat status {};
-        if (::lstat(link.constData(), &status) != 0 || !isStill(status, *held.origin) || ::unlink(link.constData()) != 0)
-            continue;
-        if (::lstat(held.origin->path.constData(), &status) == 0 && looksTheSame(status, *held.origin))
-            held.origin->changedNanoseconds = changeTimeOf(status);
-    }
     QDir(folder).removeRecursively();
+    for (const PackageFileOrigin *origin : taken) {
+        struct stat status {};
+        if (::lstat(origin->path.constData(), &status) == 0 && looksTheSame(status, *origin))
+            origin->changedNanoseconds = changeTimeOf(status);
+    }
 }
 
 // The system's reason for a failed call.
@@ -790,7 +783,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
     const bool takes = kind == PackageWriteKind::RecoveryCopy && !m_entries.contains(TakenFiles::entryName());
     FileClone::Maker maker;
     TakenFiles taken;
-    QSet<QString> takenEntries;
+    std::vector<const PackageFileOrigin *> takenOrigins;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString path = root.filePath(it.key());
         QString reason;
@@ -799,7 +792,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             madeFolders.insert(folder);
         if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, maker)) {
             taken.add(it.key(), it.value());
-            takenEntries.insert(it.key());
+            takenOrigins.push_back(it.value().origin.get());
             continue;
         }
         bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);
@@ -936,7 +929,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             out->flushToDisk(parent, nullptr);
             if (unlockReplaced)
                 makeFoldersWritable(saving);
-            removeReplacedCopy(saving, m_entries, takenEntries); // now the previous package
+            removeReplacedCopy(saving, takenOrigins); // now the previous package
             return published();
         }
         // Stopped between the two renames, the save leaves both folders whole for the next open to find
@@ -982,7 +975,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         out->flushToDisk(parent, nullptr);
         if (unlockReplaced)
             makeFoldersWritable(previous);
-        removeReplacedCopy(previous, m_entries, takenEntries);
+        removeReplacedCopy(previous, takenOrigins);
         return published();
     }
     return giveUp(forKind(kind, "The document could not be saved: “%1” kept being replaced.",
