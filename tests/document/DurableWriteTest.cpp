@@ -211,7 +211,7 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
     DocumentRecovery recovery(path(QStringLiteral("Recovery")));
     const QString copy = recovery.newCopyPath();
     document.setRecoveryURL(copy);
-    for (const QString &notes : {QStringLiteral("first edit"), QStringLiteral("second edit")}) {
+    for (const QString &notes : {QStringLiteral("first edit"), QStringLiteral("second edit"), QStringLiteral("third edit")}) {
         SCOPED_TRACE(notes.toStdString());
         editNotes(document, notes);
         RecordingCalls calls;
