@@ -3,6 +3,7 @@
 #include "document/FolderLock.h"
 #include "document/PackageRecords.h"
 #include "document/VLDocumentPackage.h"
+#include "document/ZipArchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -38,6 +40,31 @@ bool isIdentity(const QByteArray &text)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{32}$"));
     return shape.match(QString::fromLatin1(text)).hasMatch();
+}
+
+bool isShape(const QByteArray &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{64}$"));
+    return shape.match(QString::fromLatin1(text)).hasMatch();
+}
+
+// The shape of the files below `path` as they lie; empty where they cannot be listed.
+QByteArray shapeOnDisk(const QString &path)
+{
+    bool listed = false;
+    const QStringList files = ZipArchive::regularFilesBelow(path, &listed);
+    if (!listed)
+        return {};
+    const QDir root(path);
+    FileSizes sizes;
+    sizes.reserve(files.size());
+    for (const QString &file : files) {
+        struct stat status {};
+        if (::lstat(QFile::encodeName(root.filePath(file)).constData(), &status) != 0)
+            return {};
+        sizes.append({file, qint64(status.st_size)});
+    }
+    return shapeOf(std::move(sizes));
 }
 
 QRegularExpression trashPattern(const QString &packageName)
@@ -120,7 +147,14 @@ std::optional<SaveRecord> recordOf(const QString &packagePath)
     record.identity = lines[1].mid(9);
     if (!isIdentity(record.identity))
         return std::nullopt;
-    for (qsizetype i = 2; i < lines.size(); ++i) {
+    qsizetype first = 2;
+    if (lines.size() > 2 && lines[2].startsWith("shape ")) {
+        record.shape = lines[2].mid(6);
+        if (!isShape(record.shape))
+            return std::nullopt;
+        ++first;
+    }
+    for (qsizetype i = first; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
         if (!lines[i].startsWith("replaced ") || !isIdentity(lines[i].mid(9)))
@@ -130,9 +164,10 @@ std::optional<SaveRecord> recordOf(const QString &packagePath)
     return record;
 }
 
-QByteArray newRecordReplacing(const QString &packagePath)
+QByteArray newRecordReplacing(const QString &packagePath, const QByteArray &shape)
 {
-    QByteArray text = QByteArray(kRecordHeader) + "\nidentity " + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + '\n';
+    QByteArray text = QByteArray(kRecordHeader) + "\nidentity " + QUuid::createUuid().toString(QUuid::Id128).toLatin1()
+        + "\nshape " + shape + '\n';
     struct stat there {};
     if (::lstat(QFile::encodeName(packagePath).constData(), &there) != 0 || !S_ISDIR(there.st_mode))
         return text;
@@ -144,22 +179,49 @@ QByteArray newRecordReplacing(const QString &packagePath)
     return text;
 }
 
+QByteArray shapeOf(FileSizes files)
+{
+    QList<std::pair<QByteArray, qint64>> named;
+    named.reserve(files.size());
+    for (const auto &[file, size] : files) {
+        if (file != recordFileName())
+            named.append({file.toUtf8(), size});
+    }
+    std::sort(named.begin(), named.end());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const auto &[file, size] : named) {
+        hash.addData(file);
+        hash.addData(QByteArrayView("\0", 1));
+        const quint64 bytes = qToLittleEndian(quint64(size));
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(&bytes), sizeof bytes));
+    }
+    return hash.result().toHex();
+}
+
 Seen recordedAt(const QString &path)
 {
     Seen seen;
     seen.record = recordOf(path);
+    seen.recordAgrees = seen.record && !seen.record->shape.isEmpty() && shapeOnDisk(path) == seen.record->shape;
     return seen;
 }
 
 Seen readAt(const QString &path)
 {
-    Seen seen = recordedAt(path);
+    Seen seen;
+    seen.record = recordOf(path);
     VLDocumentPackage package;
     // Any file that cannot be read through is the system's refusal (or more than a package may hold,
     // which no save of ours wrote): the copy is not known to be broken.
     if (!VLDocumentPackage::readCopyFolder(path, &package, &seen.why)) {
         seen.content = Content::Refused;
         return seen;
+    }
+    if (seen.record && !seen.record->shape.isEmpty()) {
+        FileSizes sizes;
+        for (const QString &entry : package.paths())
+            sizes.append({entry, qint64(package.data(entry).size())});
+        seen.recordAgrees = shapeOf(std::move(sizes)) == seen.record->shape;
     }
     const QString settingsName = VLDocumentPackage::settingsEntryName();
     const QString projectName = VLDocumentPackage::projectEntryName();
@@ -192,12 +254,16 @@ Seen readAt(const QString &path)
 Order order(const Seen &copy, const Seen &other)
 {
     if (copy.record && other.record) {
-        if (copy.record->identity == other.record->identity)
-            return Order::Same;
-        if (other.record->replaced.contains(copy.record->identity))
-            return Order::Older;
-        if (copy.record->replaced.contains(other.record->identity))
+        // A record that came along with other files tells nothing of them.
+        if (copy.record->identity == other.record->identity) {
+            if (copy.recordAgrees)
+                return Order::Same;
+        } else if (other.record->replaced.contains(copy.record->identity)) {
+            if (copy.recordAgrees)
+                return Order::Older;
+        } else if (copy.record->replaced.contains(other.record->identity)) {
             return Order::Newer;
+        }
     }
     if (!copy.digest.isEmpty() && copy.digest == other.digest)
         return Order::Same;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class FolderLock;
 
@@ -17,20 +18,29 @@ class FolderLock;
 namespace HiddenCopyRule {
 
 // What a save writes inside the package it makes: an identity of its own and those of the packages it
-// replaced under that name, newest first. It goes with the folder through copies and renames, which
-// the files' modification times do not.
+// replaced under that name, newest first, and the shape of the files it wrote. It goes with the folder
+// through copies and renames, which the files' modification times do not; it also goes where the
+// folder's other files do not (a sync or a restore of some of them), so it is trusted only for a
+// folder whose files still have that shape.
 struct SaveRecord
 {
     QByteArray identity;
     QList<QByteArray> replaced;
+    QByteArray shape; // empty where an older version recorded none
 };
 
 // The record's file, at the package's top; a read of the package leaves it out of the entries.
 QString recordFileName();
 // The package's record; none where it holds none that reads (a package an older version wrote).
 std::optional<SaveRecord> recordOf(const QString &packagePath);
-// The record of a new package that takes the name `packagePath` from what bears it now.
-QByteArray newRecordReplacing(const QString &packagePath);
+// The record of a new package that takes the name `packagePath` from what bears it now, whose files
+// have `shape`.
+QByteArray newRecordReplacing(const QString &packagePath, const QByteArray &shape);
+
+// What tells a package's files apart without reading them: each one's path and size (the record's
+// own file left out), in any order.
+using FileSizes = QList<std::pair<QString, qint64>>;
+QByteArray shapeOf(FileSizes files);
 
 enum class Content {
     NotRead, // not looked at: its record settled it
@@ -44,17 +54,19 @@ struct Seen
 {
     Content content = Content::NotRead;
     std::optional<SaveRecord> record;
+    bool recordAgrees = false; // its files are of the shape its record names
     QByteArray digest; // of its entries' paths and bytes, once read whole
     QString why;       // why it is not whole
 };
 
-// The package at `path` with its record only.
+// The package at `path` with its record and a look at its files' names and sizes (nothing is read).
 Seen recordedAt(const QString &path);
 // The package at `path` read through: its record, whether it opens, and its digest.
 Seen readAt(const QString &path);
 
 enum class Order { Same, Older, Newer, Unknown };
 // How `copy` stands to `other`: by what their saves recorded, else by their bytes where both read whole.
+// The records tell `copy` the same or older only where its files are of the shape its record names.
 Order order(const Seen &copy, const Seen &other);
 
 // Whether a copy is to be read before it is judged beside `named` (what bears the name; null for

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,10 +26,23 @@ public:
     bool isEmpty() const { return m_lines.isEmpty(); }
     QByteArray encoded() const;
 
+    // A record read back: each taken entry's size and digest. Not `read` where the copy holds none, or
+    // an entry of that name that is no record (a document's own).
+    struct Record
+    {
+        bool read = false;
+        QHash<QString, qint64> sizes;
+        QHash<QString, QByteArray> digests;
+    };
+    static Record decoded(const QByteArray &bytes);
+    // The record at the root of the copy at copyPath, read before its entries are: a taken file that is
+    // no longer its size is not read at all (see VLDocumentPackage::readFromFolder).
+    static Record recordAt(const QString &copyPath);
+
     // Takes the record out of a recovery copy read back, and with it every entry it lists whose bytes
-    // are not those recorded (or that is gone): their names, sorted. A copy without a record, or with
-    // an entry of that name that is no record, keeps every entry.
-    static QStringList removeChanged(VLDocumentPackage *copy);
+    // are not those recorded (or that is gone, or was left out unread): their names, sorted. A copy
+    // whose record was not read keeps every entry.
+    static QStringList removeChanged(VLDocumentPackage *copy, const Record &record);
 
     // What the person is told of the entries removeChanged took out.
     static QString lossText(const QStringList &changed);

@@ -126,9 +126,10 @@ bool naturalOrder(const QString &a, const QString &b)
 
 // A package read from disk to be opened as a document: without its project entry, as a regular
 // file, it is refused, naming the entry, rather than opened as a new plan under its name.
-bool readDocumentPackage(const QString &packagePath, VLDocumentPackage *package, QString *error)
+bool readDocumentPackage(const QString &packagePath, VLDocumentPackage *package, QString *error,
+                         const QHash<QString, qint64> *expectedSizes = nullptr)
 {
-    if (!VLDocumentPackage::readFromFolder(packagePath, package, error))
+    if (!VLDocumentPackage::readFromFolder(packagePath, package, error, expectedSizes))
         return false;
     const QString projectName = VLDocumentPackage::projectEntryName();
     if (!package->contains(projectName))
@@ -1163,11 +1164,14 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
     VLDocumentPackage package;
     // Written as a package is saved: a write stopped between its renames hid it the same way.
     restoreInterruptedSave(copyPath);
-    if (!readDocumentPackage(copyPath, &package, error)) {
+    // What the copy took from its package is judged before a byte of it is read: a file another
+    // program grew since is left out, not read, and bounds nothing.
+    const TakenFiles::Record taken = TakenFiles::recordAt(copyPath);
+    if (!readDocumentPackage(copyPath, &package, error, taken.read ? &taken.sizes : nullptr)) {
         told();
         return nullptr;
     }
-    const QStringList changed = TakenFiles::removeChanged(&package);
+    const QStringList changed = TakenFiles::removeChanged(&package, taken);
     if (lost)
         *lost = changed.isEmpty() ? QString() : TakenFiles::lossText(changed);
     const RecoveryCopyInfo info = DocumentRecovery::copyInfo(copyPath);

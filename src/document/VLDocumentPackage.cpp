@@ -216,8 +216,13 @@ QString listingFailure(const QString &packagePath)
     return QString::fromLocal8Bit(code ? code.message().c_str() : std::strerror(EIO));
 }
 
+qint64 changeTimeOf(const struct stat &status)
+{
+    return qint64(status.st_ctim.tv_sec) * 1000000000 + qint64(status.st_ctim.tv_nsec);
+}
+
 // What tells a file's content without reading it: where it lies, which file it is, its size and its
-// modification time to the nanosecond.
+// modification and change times to the nanosecond.
 std::shared_ptr<const PackageFileOrigin> originFrom(const struct stat &status, const QByteArray &path)
 {
     auto origin = std::make_shared<PackageFileOrigin>();
@@ -227,14 +232,22 @@ std::shared_ptr<const PackageFileOrigin> originFrom(const struct stat &status, c
     origin->size = status.st_size;
     origin->modifiedSeconds = status.st_mtim.tv_sec;
     origin->modifiedNanoseconds = status.st_mtim.tv_nsec;
+    origin->changedNanoseconds = changeTimeOf(status);
     return origin;
 }
 
-bool isStill(const struct stat &status, const PackageFileOrigin &origin)
+// The same file, size and modification time: what another program may put back after writing it.
+bool looksTheSame(const struct stat &status, const PackageFileOrigin &origin)
 {
     return S_ISREG(status.st_mode) && quint64(status.st_dev) == origin.device && quint64(status.st_ino) == origin.inode
         && qint64(status.st_size) == origin.size && status.st_mtim.tv_sec == origin.modifiedSeconds
         && status.st_mtim.tv_nsec == origin.modifiedNanoseconds;
+}
+
+// And the change time it was last seen with, which nobody puts back: nothing wrote it since.
+bool isStill(const struct stat &status, const PackageFileOrigin &origin)
+{
+    return looksTheSame(status, origin) && changeTimeOf(status) == origin.changedNanoseconds.load();
 }
 
 // The file as it was before its bytes were read, when it still is so after: nobody wrote it meanwhile,
@@ -270,8 +283,29 @@ bool takeUnchanged(const PackageEntry &entry, const QString &path, quint64 devic
     if (!entry.origin || qint64(entry.data.size()) != entry.origin->size || entry.origin->device != device)
         return false;
     const PackageFileOrigin &origin = *entry.origin;
-    return maker.make(origin.path, QFile::encodeName(path), [&origin](const struct stat &now) { return isStill(now, origin); })
-        != FileClone::Made::Nothing;
+    qint64 changed = 0;
+    const auto still = [&origin, &changed](const struct stat &now, bool made) {
+        changed = changeTimeOf(now);
+        return made ? looksTheSame(now, origin) : isStill(now, origin);
+    };
+    const FileClone::Made made = maker.make(origin.path, QFile::encodeName(path), still);
+    // The link's own change of the file is no other program's.
+    if (made == FileClone::Made::Link)
+        origin.changedNanoseconds = changed;
+    return made != FileClone::Made::Nothing;
+}
+
+// Removes a copy that a new one replaced (see writeToFolder). Its links to the files the new one took
+// go with it, which changes those files' change times: each is looked at again after, so that the
+// change the removal made is known as this process's own.
+void removeReplacedCopy(const QString &folder, const std::vector<const PackageFileOrigin *> &taken)
+{
+    QDir(folder).removeRecursively();
+    for (const PackageFileOrigin *origin : taken) {
+        struct stat status {};
+        if (::lstat(origin->path.constData(), &status) == 0 && looksTheSame(status, *origin))
+            origin->changedNanoseconds = changeTimeOf(status);
+    }
 }
 
 // The system's reason for a failed call.
@@ -301,7 +335,8 @@ int readFaultFor(const QString &path)
     return fault.code && path.startsWith(fault.folder + QLatin1Char('/')) ? fault.code : 0;
 }
 
-bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error)
+bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *entries, QString *error,
+                     const QHash<QString, qint64> *expectedSizes = nullptr)
 {
     const QFileInfo info(packagePath);
     bool listed = false;
@@ -333,11 +368,20 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
                                .arg(info.fileName())
                                .arg(files.size())
                                .arg(VLDocumentPackage::maxEntries()));
+    // Not of the size it is expected to hold: left out unread.
+    const auto leftOut = [expectedSizes](const QString &relative, qint64 size) {
+        if (!expectedSizes)
+            return false;
+        const auto expected = expectedSizes->constFind(relative);
+        return expected != expectedSizes->cend() && *expected != size;
+    };
     qint64 total = 0;
     for (const QString &relative : files) {
         struct stat status {};
         if (::lstat(QFile::encodeName(root.filePath(relative)).constData(), &status) != 0)
             continue; // gone meanwhile: the read below says so
+        if (leftOut(relative, qint64(status.st_size)))
+            continue;
         if (qint64(status.st_size) > limit)
             return tooLarge(relative, qint64(status.st_size));
         total += qint64(status.st_size);
@@ -351,6 +395,8 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
             return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, reasonText(code)));
         if (!file.open(QIODevice::ReadOnly))
             return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
+        if (leftOut(relative, file.size()))
+            continue;
         // Told by its size before a byte is read.
         if (file.size() > limit)
             return tooLarge(relative, file.size());
@@ -359,6 +405,8 @@ bool readPackageOnce(const QString &packagePath, VLDocumentPackage::EntryMap *en
         const bool known = ::fstat(file.handle(), &before) == 0;
         if (!readBounded(file, limit, &entry.data) || file.error() != QFileDevice::NoError)
             return fail(error, localized("The entry “%1” of the document could not be read (%2).").arg(relative, file.errorString()));
+        if (leftOut(relative, entry.data.size()))
+            continue;
         if (known)
             entry.origin = originOf(file, before, entry.data);
         if (entry.data.size() > limit)
@@ -518,7 +566,8 @@ void VLDocumentPackage::removeFolder(const QString &folder)
         it = m_entries.erase(it);
 }
 
-bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error)
+bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error,
+                                       const QHash<QString, qint64> *expectedSizes)
 {
     const QFileInfo info(packagePath);
     const auto notFound = [&] {
@@ -558,7 +607,7 @@ bool VLDocumentPackage::readFromFolder(const QString &packagePath, VLDocumentPac
         }
         EntryMap entries;
         reason.clear();
-        const bool read = readPackageOnce(packagePath, &entries, &reason);
+        const bool read = readPackageOnce(packagePath, &entries, &reason, expectedSizes);
         if (folderIdentity(packagePath) != before)
             continue;
         if (!read)
@@ -738,6 +787,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         && ::stat(QFile::encodeName(saving).constData(), &savingStatus) == 0;
     FileClone::Maker maker;
     TakenFiles taken;
+    std::vector<const PackageFileOrigin *> takenOrigins;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString path = root.filePath(it.key());
         QString reason;
@@ -746,6 +796,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             madeFolders.insert(folder);
         if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, quint64(savingStatus.st_dev), maker)) {
             taken.add(it.key(), it.value());
+            takenOrigins.push_back(it.value().origin.get());
             continue;
         }
         bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);
@@ -759,9 +810,16 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             return fail(error, entryNotWritten(it.key(), reason));
         }
     }
+    // The files as the record names them, for a copy of them to be told by without being read.
+    HiddenCopyRule::FileSizes sizes;
+    sizes.reserve(m_entries.size() + 1);
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        sizes.append({it.key(), qint64(it.value().data.size())});
     if (!taken.isEmpty()) {
         QString reason;
-        if (!out->writeFile(root.filePath(TakenFiles::entryName()), taken.encoded(), &reason)) {
+        const QByteArray record = taken.encoded();
+        sizes.append({TakenFiles::entryName(), qint64(record.size())});
+        if (!out->writeFile(root.filePath(TakenFiles::entryName()), record, &reason)) {
             QDir(saving).removeRecursively();
             return fail(error, entryNotWritten(TakenFiles::entryName(), reason));
         }
@@ -777,7 +835,9 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         } recordWriter;
         QString reason;
         if (!recordWriter.writeFile(root.filePath(HiddenCopyRule::recordFileName()),
-                                           HiddenCopyRule::newRecordReplacing(target.absoluteFilePath()), &reason)) {
+                                           HiddenCopyRule::newRecordReplacing(target.absoluteFilePath(),
+                                                                              HiddenCopyRule::shapeOf(std::move(sizes))),
+                                           &reason)) {
             QDir(saving).removeRecursively();
             return fail(error, entryNotWritten(HiddenCopyRule::recordFileName(), reason));
         }
@@ -873,7 +933,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             out->flushToDisk(parent, nullptr);
             if (unlockReplaced)
                 makeFoldersWritable(saving);
-            QDir(saving).removeRecursively(); // now the previous package
+            removeReplacedCopy(saving, takenOrigins); // now the previous package
             return published();
         }
         // Stopped between the two renames, the save leaves both folders whole for the next open to find
@@ -919,7 +979,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         out->flushToDisk(parent, nullptr);
         if (unlockReplaced)
             makeFoldersWritable(previous);
-        QDir(previous).removeRecursively();
+        removeReplacedCopy(previous, takenOrigins);
         return published();
     }
     return giveUp(forKind(kind, "The document could not be saved: “%1” kept being replaced.",
@@ -1153,9 +1213,14 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
         removeWhatMayGo(copies, whole, packageAt);
         const bool kept = std::any_of(copies.begin(), copies.end(),
                                       [](const StoppedCopy &copy) { return copy.fate == StoppedCopy::Fate::Kept; });
-        if (whole && !kept)
+        // Nothing whole to put back: everything stays as it is for someone to look at. What was removed
+        // is told all the same.
+        if (whole && !kept) {
+            result.told = localized("Copies that stopped saves of “%1” left lay beside it in “%2”:\n%3\nThe document "
+                                    "under the name opens as it is.")
+                              .arg(name, folder, copiesTold(copies, whole));
             return result;
-        // Nothing whole to put back: everything stays as it is for someone to look at.
+        }
         result.told = whole ? localized("Copies that stopped saves of “%1” left lie beside it in “%2”:\n%3\nThe "
                                         "document under the name opens as it is; what was kept stays hidden beside it.")
                                   .arg(name, folder, copiesTold(copies, whole))
@@ -1183,6 +1248,9 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
                 + localized("It belongs to %1, whose save left it: they can put it back, or you can copy it to another "
                             "name and open the copy.")
                       .arg(userName(owner.st_uid));
+        // The person's own folder needs nobody else.
+        if (out->folderWriteError(target.absolutePath()) == 0)
+            return text + QLatin1Char(' ') + localized("Copy it to another name and open the copy.");
         return text + QLatin1Char(' ')
             + localized("Copy it to another name and open the copy, or ask whoever may change that folder to rename it "
                         "to “%1”.")
@@ -1190,11 +1258,15 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
     };
 
     // The package that had the name is never removed: it is kept under a visible name.
+    constexpr int kNamesAside = 99;
+    const auto nameAside = [&](int attempt) {
+        return whole ? freeNameBeside(target, "%1 (older)%2", "%1 (older %3)%2", attempt)
+                     : freeNameBeside(target, "%1 (unreadable)%2", "%1 (unreadable %3)%2", attempt);
+    };
     QString aside;
     if (named) {
-        for (int attempt = 1; attempt < 100 && aside.isEmpty(); ++attempt) {
-            const QString candidate = whole ? freeNameBeside(target, "%1 (older)%2", "%1 (older %3)%2", attempt)
-                                            : freeNameBeside(target, "%1 (unreadable)%2", "%1 (unreadable %3)%2", attempt);
+        for (int attempt = 1; attempt <= kNamesAside && aside.isEmpty(); ++attempt) {
+            const QString candidate = nameAside(attempt);
             struct stat taken {};
             if (::lstat(QFile::encodeName(candidate).constData(), &taken) == 0)
                 continue;
@@ -1207,7 +1279,18 @@ VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const 
             aside = candidate;
         }
         if (aside.isEmpty()) {
-            result.told = notPutBack(EEXIST);
+            // Nothing failed but the room beside it: what is in the way is told, and what frees it.
+            QString text = localized("%1\nCopies that stopped saves left lie beside it in “%2”:\n%3\n“%4” could not "
+                                     "be put back under the name: the package that has the name is kept under a name "
+                                     "of its own first, and “%5” to “%6” are all taken. Nothing was changed.")
+                               .arg(lead, folder, copiesTold(copies, whole), chosenName,
+                                    QFileInfo(nameAside(1)).fileName(), QFileInfo(nameAside(kNamesAside)).fileName());
+            result.told = text + QLatin1Char(' ')
+                + (out->folderWriteError(target.absolutePath()) == 0
+                       ? localized("Move or remove some of them, then open “%1” again.").arg(name)
+                       : localized("Ask whoever may change that folder to move some of them, or copy “%1” to another "
+                                   "name and open the copy.")
+                             .arg(chosenName));
             return result;
         }
     }

@@ -4,6 +4,7 @@
 #include "platform/Date.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -47,8 +48,10 @@ protected:
 // copy the autosave keeps, or the package an archive is packed from.
 enum class PackageWriteKind { Document, RecoveryCopy, Archive };
 
-// The file an entry was read from, as it was when read: while it is still so (same file, size and
-// modification time), a recovery copy takes it (a clone or a link) instead of writing its bytes again.
+// The file an entry was read from, as it was when read: while it is still so (same file, size,
+// modification time and change time), a recovery copy takes it (a clone or a link) instead of writing
+// its bytes again. Another program can put a file's modification time back after writing it, never
+// its change time; links this process makes and removes change it too, and move it on here.
 struct PackageFileOrigin
 {
     QByteArray path; // as the file system spells it
@@ -57,6 +60,8 @@ struct PackageFileOrigin
     qint64 size = 0;
     qint64 modifiedSeconds = 0;
     qint64 modifiedNanoseconds = 0;
+    // The change time (nanoseconds since the epoch) this process last saw or made.
+    mutable std::atomic<qint64> changedNanoseconds{0};
     // The digest of the entry's bytes, made once the first recovery copy takes the file (TakenFiles).
     mutable std::once_flag digestMade;
     mutable QByteArray digest;
@@ -117,7 +122,11 @@ public:
     // read into as much memory as it holds. False with a message when the folder cannot be listed, a
     // file cannot be read or is larger than maxEntryBytes, or the files together hold more than
     // maxTotalBytes or are more than maxEntries.
-    static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr);
+    // `expectedSizes`, when given, names files that are to be read only while they hold that many bytes
+    // (what a recovery copy took, see TakenFiles): one that does not is left out unread, whatever it
+    // holds, and bounds nothing.
+    static bool readFromFolder(const QString &packagePath, VLDocumentPackage *package, QString *error = nullptr,
+                               const QHash<QString, qint64> *expectedSizes = nullptr);
 
     // One read of a folder that no save swaps meanwhile (a copy beside the package, held by its lock):
     // false with the reason when a file of it cannot be read or it holds more than a package may.

@@ -27,7 +27,7 @@ bool cloneInto(int source, const QByteArray &from, const QByteArray &to, const M
     const bool cloned = calls().clone(source, target, from, to) == 0;
     *refused = !cloned;
     struct stat after {};
-    bool kept = cloned && ::fstat(source, &after) == 0 && still(after);
+    bool kept = cloned && ::fstat(source, &after) == 0 && still(after, true);
     if (kept) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, after.st_mtim};
         kept = ::futimens(target, times) == 0;
@@ -58,7 +58,7 @@ Made Maker::make(const QByteArray &from, const QByteArray &to, const Still &stil
             return Made::Nothing;
         struct stat before {};
         bool refused = false;
-        const bool cloned = ::fstat(source, &before) == 0 && still(before) && cloneInto(source, from, to, still, &refused);
+        const bool cloned = ::fstat(source, &before) == 0 && still(before, false) && cloneInto(source, from, to, still, &refused);
         ::close(source);
         if (cloned)
             return Made::Clone;
@@ -67,10 +67,10 @@ Made Maker::make(const QByteArray &from, const QByteArray &to, const Still &stil
         m_clonesRefused = true;
     }
     struct stat status {};
-    if (::lstat(from.constData(), &status) != 0 || !still(status) || calls().link(from, to) != 0)
+    if (::lstat(from.constData(), &status) != 0 || !still(status, false) || calls().link(from, to) != 0)
         return Made::Nothing;
     // Written between the look and the link: the link is to the file as it is now.
-    if (::lstat(to.constData(), &status) != 0 || !still(status)) {
+    if (::lstat(to.constData(), &status) != 0 || !still(status, true)) {
         ::unlink(to.constData());
         return Made::Nothing;
     }

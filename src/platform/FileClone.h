@@ -22,9 +22,10 @@ class Maker
 {
 public:
     // Makes `to`, which must not exist, from the file at `from` while `still` holds of that file's status
-    // before and after; Nothing (and no file at `to`) where it does not, or where neither a clone nor a
-    // link could be made. A clone keeps the file's modification time, as a link does.
-    using Still = std::function<bool(const struct stat &status)>;
+    // before and after (`made` for the look after: a link has changed the file's change time by then);
+    // Nothing (and no file at `to`) where it does not, or where neither a clone nor a link could be
+    // made. A clone keeps the file's modification time, as a link does.
+    using Still = std::function<bool(const struct stat &status, bool made)>;
     Made make(const QByteArray &from, const QByteArray &to, const Still &still);
 
 private:

@@ -1004,6 +1004,11 @@ public:
             return QFile::remove(at + QLatin1Char('/') + HiddenCopyRule::recordFileName());
         return true;
     }
+    // What the save of that version recorded.
+    QByteArray record(const char *notes) const
+    {
+        return ziptest::readFile(m_dir.filePath(QString::fromUtf8(notes)) + QLatin1Char('/') + HiddenCopyRule::recordFileName());
+    }
     // The plan of that version, as its package holds it.
     QByteArray plan(const char *notes) const
     {
@@ -1053,10 +1058,10 @@ TEST_F(DocumentSafetyTest, ACopyGoesOnlyWhenItHoldsNothingNewerThanWhatBearsTheN
         {Named::WholeOlder, Copy::WholeNewer, true, "three", {older}, {copyNewer, earlier, "older than", older}},
         {Named::WholeOlder, Copy::ReadFails, false, "two", {copyNewer}, {copyNewer, "could not be read, kept", ioError}},
         {Named::WholeOlder, Copy::ReadFails, true, "two", {copyNewer}, {copyNewer, ioError, earlier, "removed"}},
-        {Named::WholeOlder, Copy::Broken, false, "two", {}, {}},
-        {Named::WholeOlder, Copy::Broken, true, "two", {}, {}},
-        {Named::WholeOlder, Copy::Older, false, "two", {}, {}},
-        {Named::WholeOlder, Copy::Older, true, "two", {}, {}},
+        {Named::WholeOlder, Copy::Broken, false, "two", {}, {copyNewer, "unreadable, removed"}},
+        {Named::WholeOlder, Copy::Broken, true, "two", {}, {copyNewer, "unreadable, removed", earlier, "older than"}},
+        {Named::WholeOlder, Copy::Older, false, "two", {}, {copyOlder, "older than the document under the name, removed"}},
+        {Named::WholeOlder, Copy::Older, true, "two", {}, {copyOlder, earlier, "older than"}},
         {Named::Broken, Copy::WholeNewer, false, "three", {unreadable}, {copyNewer, "put back", unreadable}},
         {Named::Broken, Copy::WholeNewer, true, "three", {unreadable}, {copyNewer, earlier, "older than", unreadable}},
         {Named::Broken, Copy::ReadFails, false, "", {"Plan.vpj", copyNewer}, {copyNewer, ioError, "kept as they are"}},
@@ -1177,6 +1182,73 @@ TEST_F(DocumentSafetyTest, StoppedSavesAreToldApartByWhatTheyRecordedNotByTheirT
         expected.sort();
         EXPECT_EQ(entriesOf(place.path()), expected);
     }
+}
+
+// A save's record goes with its folder where the rest of it may not (a copy, a sync, a restore): a
+// copy's record tells it the same as the package under the name, or older, only while its files are
+// the ones that save wrote. Otherwise it is read, and kept where its bytes differ. Every copy that goes
+// is named in the answer.
+TEST_F(DocumentSafetyTest, ACopyGoesByItsRecordOnlyWhereItsFilesAreThoseTheRecordNames)
+{
+    const Versions versions;
+    const QString copyName = QStringLiteral(".Plan.vpj.previous-cccccccccccc");
+    struct Case
+    {
+        const char *what;
+        const char *content;
+        const char *recorded; // whose record the copy holds
+        bool kept;
+        QStringList told;
+    };
+    const QList<Case> cases{
+        {"the package's own files and record", "two", "two", false, {copyName, "the same as the document under the name, removed"}},
+        {"an older save's files and record", "one", "one", false, {copyName, "older than the document under the name, removed"}},
+        {"newer files under the package's record", "three", "two", true, {copyName, "nothing tells that it is older"}},
+        {"newer files under an older save's record", "three", "one", true, {copyName, "nothing tells that it is older"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir place;
+        const QString package = place.filePath(QStringLiteral("Plan.vpj"));
+        ASSERT_TRUE(versions.place("two", package));
+        const QString copy = place.filePath(copyName);
+        ASSERT_TRUE(versions.place(c.content, copy));
+        ASSERT_TRUE(ziptest::writeFile(copy + QLatin1Char('/') + HiddenCopyRule::recordFileName(), versions.record(c.recorded)));
+
+        const VLDocumentPackage::StoppedSaves stopped = VLDocument::restoreInterruptedSave(package);
+        HiddenCopyRule::waitForRemovals();
+        EXPECT_FALSE(stopped.putBack);
+        for (const QString &words : c.told)
+            EXPECT_TRUE(stopped.told.contains(words)) << words.toStdString() << " in: " << stopped.told.toStdString();
+        EXPECT_EQ(ziptest::readFile(package + QStringLiteral("/Project.vbin")), versions.plan("two"));
+        EXPECT_EQ(ziptest::readFile(copy + QStringLiteral("/Project.vbin")), c.kept ? versions.plan(c.content) : QByteArray());
+    }
+}
+
+// Where every name the package under the name could be kept as is taken, nothing moves, and the answer
+// says what is in the way (no system error of another file) and what frees it in the person's folder.
+TEST_F(DocumentSafetyTest, EveryNameAsideTakenIsToldWithWhatFreesOne)
+{
+    const Versions versions;
+    const QString copyName = QStringLiteral(".Plan.vpj.saving-cccccccccccc");
+    const QString package = path();
+    ASSERT_TRUE(versions.place("two", package));
+    ASSERT_TRUE(versions.place("three", path(copyName)));
+    for (int i = 1; i <= 99; ++i) {
+        const QString aside = i == 1 ? QStringLiteral("Plan (older).vpj") : QStringLiteral("Plan (older %1).vpj").arg(i);
+        ASSERT_TRUE(ziptest::writeFile(path(aside) + QStringLiteral("/notes.txt"), "mine"));
+    }
+
+    const VLDocumentPackage::StoppedSaves stopped = VLDocument::restoreInterruptedSave(package);
+    HiddenCopyRule::waitForRemovals();
+    EXPECT_FALSE(stopped.putBack);
+    for (const QString &words : {copyName, QStringLiteral("“Plan (older).vpj” to “Plan (older 99).vpj” are all taken"),
+                                 QStringLiteral("Nothing was changed"), QStringLiteral("Move or remove some of them")})
+        EXPECT_TRUE(stopped.told.contains(words)) << words.toStdString() << " in: " << stopped.told.toStdString();
+    for (const QString &untrue : {QString::fromLocal8Bit(std::strerror(EEXIST)), QStringLiteral("whoever may change")})
+        EXPECT_FALSE(stopped.told.contains(untrue)) << untrue.toStdString() << " in: " << stopped.told.toStdString();
+    EXPECT_EQ(ziptest::readFile(package + QStringLiteral("/Project.vbin")), versions.plan("two"));
+    EXPECT_EQ(ziptest::readFile(path(copyName) + QStringLiteral("/Project.vbin")), versions.plan("three"));
 }
 
 // Where the renames of a put-back fail, the answer says what lies where: "nothing was changed" only

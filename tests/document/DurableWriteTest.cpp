@@ -50,6 +50,32 @@ bool rewriteInPlaceLater(const QString &path, const QByteArray &bytes)
     return ::utime(QFile::encodeName(path).constData(), &later) == 0;
 }
 
+// Another program writes `bytes` (as many as the file holds) over the file where it lies and puts its
+// times back, once the file system's clock has moved past the file's change time: only the change
+// time tells it.
+bool rewriteKeepingTimes(const QString &path, const QByteArray &bytes)
+{
+    const struct stat before = statusOf(path);
+    if (qint64(before.st_size) != bytes.size())
+        return false;
+    const QString probe = path + QStringLiteral(".clock");
+    for (struct stat now = before; now.st_ctim.tv_sec == before.st_ctim.tv_sec && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;) {
+        QFile touched(probe);
+        if (!touched.open(QIODevice::WriteOnly))
+            return false;
+        touched.close();
+        now = statusOf(probe);
+    }
+    QFile::remove(probe);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::pwrite(descriptor, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size());
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    const bool dated = ::futimens(descriptor, times) == 0;
+    return ::close(descriptor) == 0 && written && dated;
+}
+
 // Another program writes the file where it lies, as `cp` onto it does: opened with O_TRUNC, then
 // written (or stopped once it truncated it, when `bytes` is empty).
 bool rewriteInPlace(const QString &path, const QByteArray &bytes)
@@ -77,6 +103,17 @@ protected:
     FileClone::ScopedCalls fileSystemInstalled{&fileSystem};
 
     QString path(const QString &name) const { return dir.filePath(name); }
+
+    // The package saved as "Plan.vpj": its entries as written, each with the file written for it.
+    VLDocumentPackage::EntryMap savedAsPlan(const VLDocumentPackage &package) const
+    {
+        VLDocumentPackage::EntryMap written;
+        QString error;
+        EXPECT_TRUE(package.writeToFolder(path(QStringLiteral("Plan.vpj")), &error, nullptr, nullptr, nullptr, nullptr,
+                                          PackageWriteKind::Document, &written))
+            << error.toStdString();
+        return written;
+    }
 
     // An archive of a package with files in nested folders, more than are flushed each.
     QString archive()
@@ -174,7 +211,7 @@ TEST_F(DurableWriteTest, TheRecoveryCopyLinksWhatIsUnchangedSinceItWasReadAndWri
     DocumentRecovery recovery(path(QStringLiteral("Recovery")));
     const QString copy = recovery.newCopyPath();
     document.setRecoveryURL(copy);
-    for (const QString &notes : {QStringLiteral("first edit"), QStringLiteral("second edit")}) {
+    for (const QString &notes : {QStringLiteral("first edit"), QStringLiteral("second edit"), QStringLiteral("third edit")}) {
         SCOPED_TRACE(notes.toStdString());
         editNotes(document, notes);
         RecordingCalls calls;
@@ -364,12 +401,9 @@ TEST_F(DurableWriteTest, OnlyWhatStillIsAsASaveWroteItTakesTheSavedFile)
     for (const char *name : {"same", "equalBytes", "replaced", "redated"})
         package.setData(QStringLiteral("Attachments/") + QLatin1String(name), QByteArray("bytes of ") + name);
     const QString saved = path(QStringLiteral("Plan.vpj"));
-    VLDocumentPackage::EntryMap written;
-    QString error;
-    ASSERT_TRUE(package.writeToFolder(saved, &error, nullptr, nullptr, nullptr, nullptr, PackageWriteKind::Document,
-                                      &written))
-        << error.toStdString();
+    const VLDocumentPackage::EntryMap written = savedAsPlan(package);
     ASSERT_EQ(written.size(), 4);
+    QString error;
 
     package.setData(QStringLiteral("Attachments/equalBytes"), QByteArray("bytes of equalBytes"));
     package.setData(QStringLiteral("Attachments/replaced"), QByteArray("new bytes"));
@@ -405,11 +439,13 @@ TEST_F(DurableWriteTest, ARecoveredDocumentNeverGivesBackAFileAnotherProgramChan
         const char *what;
         bool changed;
         QByteArray bytes;
+        qint64 grownTo = -1; // grown in place (holes) to that size instead
     };
     const Change changes[] = {
         {"untouched", false, QByteArray()},
         {"rewritten in place", true, "another program's bytes"},
         {"truncated to nothing", true, QByteArray()},
+        {"grown past what an entry may hold", true, QByteArray(), VLDocumentPackage::maxEntryBytes() + (qint64(44) << 20)},
     };
     const QString notes = QStringLiteral("Attachments/notes.txt");
     const QString kept = QStringLiteral("Attachments/kept.txt");
@@ -436,7 +472,9 @@ TEST_F(DurableWriteTest, ARecoveredDocumentNeverGivesBackAFileAnotherProgramChan
             fileSystem.linkCalls = 0;
             ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
             EXPECT_EQ(fileSystem.linkCalls, clones ? 0 : 2);
-            if (change.changed) {
+            if (change.grownTo >= 0) {
+                ASSERT_EQ(::truncate(QFile::encodeName(package + "/" + notes).constData(), change.grownTo), 0);
+            } else if (change.changed) {
                 ASSERT_TRUE(rewriteInPlace(package + "/" + notes, change.bytes));
             }
 
@@ -466,4 +504,84 @@ TEST_F(DurableWriteTest, ARecoveredDocumentNeverGivesBackAFileAnotherProgramChan
             recovered->dropRecoveryCopy();
         }
     }
+}
+
+// Another program writes over a saved file in place, keeping its size, and puts its modification time
+// back. Before the recovery copy is written, the copy holds the document's own bytes (the change time
+// tells the file apart); after, the recovery names the file and leaves it out, saying when it changed.
+TEST_F(DurableWriteTest, AFileRewrittenWithItsTimesPutBackIsNotTakenAsUnchanged)
+{
+    const QString keep = QStringLiteral("Other/keep.bin");
+    const QByteArray own("the document's own bytes");
+    const QByteArray theirs("another program's bytes!");
+    ASSERT_EQ(own.size(), theirs.size());
+    for (const bool beforeTheCopy : {true, false}) {
+        SCOPED_TRACE(beforeTheCopy ? "rewritten before the copy" : "rewritten after the copy");
+        const QString folder = path(beforeTheCopy ? QStringLiteral("before") : QStringLiteral("after"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString package = folder + "/Plan.vpj";
+        {
+            auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+            ASSERT_TRUE(saved->saveToURL(package));
+        }
+        ASSERT_TRUE(ziptest::writeFile(package + "/" + keep, own));
+        VLDocument document;
+        ASSERT_TRUE(document.readFromURL(package));
+        editNotes(document, QStringLiteral("saved"));
+        QString error;
+        ASSERT_TRUE(document.saveDocument(&error)) << error.toStdString();
+        editNotes(document, QStringLiteral("edited after the save"));
+        if (beforeTheCopy) {
+            ASSERT_TRUE(rewriteKeepingTimes(package + "/" + keep, theirs));
+        }
+        DocumentRecovery recovery(folder + "/Recovery");
+        const QString copy = recovery.newCopyPath();
+        document.setRecoveryURL(copy);
+        ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+        EXPECT_EQ(statusOf(copy + "/" + keep).st_ino == statusOf(package + "/" + keep).st_ino, !beforeTheCopy);
+        if (!beforeTheCopy) {
+            ASSERT_TRUE(rewriteKeepingTimes(package + "/" + keep, theirs));
+        }
+
+        QString lost;
+        std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy, &error, &lost);
+        ASSERT_TRUE(recovered) << error.toStdString();
+        EXPECT_EQ(recovered->project()->notes(), QStringLiteral("edited after the save"));
+        const VLDocumentPackage &held = recovered->fileWrapperOfType();
+        if (beforeTheCopy) {
+            EXPECT_EQ(held.data(keep), own);
+            EXPECT_TRUE(lost.isEmpty()) << lost.toStdString();
+        } else {
+            EXPECT_FALSE(held.contains(keep));
+            EXPECT_TRUE(lost.contains(QStringLiteral("“%1”").arg(keep))) << lost.toStdString();
+            EXPECT_TRUE(lost.contains(QStringLiteral("after the recovery copy took them"))) << lost.toStdString();
+        }
+        recovered->dropRecoveryCopy();
+    }
+}
+
+// Taken files recorded for a package of many: the record stays small beside what it stands for, and a
+// copy read back finds every one of them unchanged.
+TEST_F(DurableWriteTest, TheRecordOfTakenFilesIsSmallAndReadsBack)
+{
+    constexpr int kFiles = 2000;
+    VLDocumentPackage package;
+    for (int i = 0; i < kFiles; ++i)
+        package.setData(QStringLiteral("Attachments/file%1").arg(i), "a line of an attachment\n");
+    package.setData(QStringLiteral("Attachments/odd name %1\n100%"), "an odd name's line\n");
+    package.takeOriginsOf(savedAsPlan(package));
+    QString error;
+    const QString copy = path(QStringLiteral("Copy.vpj"));
+    ASSERT_TRUE(package.writeToFolder(copy, &error, nullptr, nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy))
+        << error.toStdString();
+
+    const QByteArray recordBytes = ziptest::readFile(copy + "/" + TakenFiles::entryName());
+    EXPECT_LT(recordBytes.size(), 16 * (kFiles + 1)) << "bytes a taken file";
+    const TakenFiles::Record record = TakenFiles::recordAt(copy);
+    ASSERT_TRUE(record.read);
+    EXPECT_EQ(record.sizes.size(), kFiles + 1);
+    VLDocumentPackage readBack;
+    ASSERT_TRUE(VLDocumentPackage::readFromFolder(copy, &readBack, &error, &record.sizes)) << error.toStdString();
+    EXPECT_TRUE(TakenFiles::removeChanged(&readBack, record).isEmpty());
+    EXPECT_EQ(readBack.paths(), package.paths());
 }

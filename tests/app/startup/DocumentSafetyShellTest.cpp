@@ -349,38 +349,55 @@ TEST_F(DocumentSafetyShellTest, ASavedDocumentsWorkLeftByACrashComesBackOverItsP
 }
 
 // A file of the package that another program wrote over in place after the recovery copy took it by a
-// link: the work comes back without it, and an alert names it.
+// link, or grew past what an entry may hold: the work comes back without it, and an alert names it.
 TEST_F(DocumentSafetyShellTest, ARecoveredFileAnotherProgramChangedSinceIsNamedAndLeftOut)
 {
     testsupport::StandInClones linksOnly;
     FileClone::ScopedCalls installed(&linksOnly);
-    const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("as saved"));
-    const QString notes = package + QStringLiteral("/Attachments/notes.txt");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(notes).absolutePath()));
-    writeBytes(notes, "the document's notes");
-    // A run that was killed once the copy was written.
-    const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+    struct Case
     {
-        VLDocument killed;
-        ASSERT_TRUE(killed.readFromURL(package));
-        edit(&killed, QStringLiteral("left by the crash"));
-        killed.setRecoveryURL(copy);
-        ASSERT_TRUE(killed.autosave()) << killed.lastAutosaveError().toStdString();
-    }
-    ASSERT_EQ(linksOnly.linkCalls, 1);
-    writeBytes(notes, "another program's bytes");
+        const char *package;
+        qint64 grownTo; // in place, with holes; else rewritten
+    };
+    const Case cases[] = {{"Plan.vpj", -1}, {"Grown.vpj", VLDocumentPackage::maxEntryBytes() + (qint64(44) << 20)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.package);
+        // Only this case's copy is offered.
+        QDir(recoveryFolder()).removeRecursively();
+        const QString package = savedPackage(QString::fromUtf8(c.package), QStringLiteral("as saved"));
+        const QString notes = package + QStringLiteral("/Attachments/notes.txt");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(notes).absolutePath()));
+        writeBytes(notes, "the document's notes");
+        // A run that was killed once the copy was written.
+        const QString copy = recoveryFolder() + QStringLiteral("/session-killed/Untitled-1.vpj");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+        linksOnly.linkCalls = 0;
+        {
+            VLDocument killed;
+            ASSERT_TRUE(killed.readFromURL(package));
+            edit(&killed, QStringLiteral("left by the crash"));
+            killed.setRecoveryURL(copy);
+            ASSERT_TRUE(killed.autosave()) << killed.lastAutosaveError().toStdString();
+        }
+        ASSERT_EQ(linksOnly.linkCalls, 1);
+        if (c.grownTo >= 0) {
+            ASSERT_EQ(::truncate(QFile::encodeName(notes).constData(), c.grownTo), 0);
+        } else {
+            writeBytes(notes, "another program's bytes");
+        }
 
-    startAgain();
-    delegate->applicationDidFinishLaunching({});
-    ASSERT_EQ(delegate->windowControllers().size(), 1);
-    VLDocument *document = delegate->windowControllers().first()->document();
-    EXPECT_EQ(document->project()->notes(), "left by the crash");
-    EXPECT_FALSE(document->documentFileWrapper().contains(QStringLiteral("Attachments/notes.txt")));
-    ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
-    EXPECT_EQ(panels->alerts.first(), "Some files of “Plan.vpj” could not be recovered.");
-    EXPECT_TRUE(panels->alerts.last().contains(QStringLiteral("“Attachments/notes.txt”"))) << panels->alerts.last().toStdString();
-    EXPECT_TRUE(panels->alerts.last().contains(QStringLiteral("is lost"))) << panels->alerts.last().toStdString();
+        startAgain();
+        delegate->applicationDidFinishLaunching({});
+        ASSERT_EQ(delegate->windowControllers().size(), 1) << panels->alerts.join('\n').toStdString();
+        VLDocument *document = delegate->windowControllers().first()->document();
+        EXPECT_EQ(document->project()->notes(), "left by the crash");
+        EXPECT_FALSE(document->documentFileWrapper().contains(QStringLiteral("Attachments/notes.txt")));
+        ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join('\n').toStdString();
+        EXPECT_EQ(panels->alerts.first(), QStringLiteral("Some files of “%1” could not be recovered.").arg(c.package));
+        EXPECT_TRUE(panels->alerts.last().contains(QStringLiteral("“Attachments/notes.txt”"))) << panels->alerts.last().toStdString();
+        EXPECT_TRUE(panels->alerts.last().contains(QStringLiteral("is lost"))) << panels->alerts.last().toStdString();
+        startAgain();
+    }
 }
 
 // ---- untitled names and cascaded windows ----
