@@ -275,53 +275,93 @@ void Project::reloadHeldGroup()
     m_runGroup = group;
 }
 
+// A group is placed from its children, and its children are bound by what the group itself depends
+// on: each group is re-dated after its children, and its children after what the group depends on
+// (through a gate of the group that stands for its relations' bounds).
 QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
 {
     const QList<TaskProtocolMTG *> byWBS = tasksSortedByWBS(projectTasks());
+    const qint64 count = byWBS.size();
     std::unordered_map<qint64, qint64> wbsIndex;
-    wbsIndex.reserve(size_t(byWBS.size()));
-    for (qint64 i = 0; i < byWBS.size(); ++i)
+    wbsIndex.reserve(size_t(count));
+    for (qint64 i = 0; i < count; ++i)
         wbsIndex[byWBS[i]->uniqueID()] = i;
+    // Nodes 0..count-1 are the items; a group's gate follows them, keyed by the group's WBS index.
+    std::unordered_map<qint64, qint64> gateOf;
+    std::vector<qint64> keyOf;
+    keyOf.reserve(size_t(count));
+    for (qint64 i = 0; i < count; ++i)
+        keyOf.push_back(i);
+    for (qint64 i = 0; i < count; ++i) {
+        if (byWBS[i]->isGroup()) {
+            gateOf[i] = qint64(keyOf.size());
+            keyOf.push_back(i);
+        }
+    }
+    const size_t nodes = keyOf.size();
     const bool forward = m_direction == kDirectionForward;
-    std::unordered_map<qint64, std::vector<qint64>> dependants;
-    std::unordered_map<qint64, int> inDegree;
+    std::vector<std::vector<qint64>> dependants(nodes);
+    std::vector<int> inDegree(nodes, 0);
+    auto link = [&](qint64 first, qint64 second) {
+        dependants[size_t(first)].push_back(second);
+        ++inDegree[size_t(second)];
+    };
     for (const auto &[id, relation] : m_allRelations) {
         const qint64 first = forward ? relation->from() : relation->to();
         const qint64 second = forward ? relation->to() : relation->from();
         if (first == second || !wbsIndex.count(first) || !wbsIndex.count(second))
             continue;
-        dependants[first].push_back(second);
-        ++inDegree[second];
+        const qint64 to = wbsIndex[second];
+        const auto gate = gateOf.find(to);
+        link(wbsIndex[first], gate == gateOf.end() ? to : gate->second);
     }
-    std::priority_queue<qint64, std::vector<qint64>, std::greater<qint64>> ready; // WBS indexes
-    for (qint64 i = 0; i < byWBS.size(); ++i) {
-        if (inDegree[byWBS[i]->uniqueID()] == 0)
-            ready.push(i);
+    for (qint64 i = 0; i < count; ++i) {
+        const auto parent = wbsIndex.find(byWBS[i]->father());
+        if (parent == wbsIndex.end())
+            continue;
+        const auto parentGate = gateOf.find(parent->second);
+        if (parentGate == gateOf.end())
+            continue;
+        const auto ownGate = gateOf.find(i);
+        if (ownGate != gateOf.end())
+            link(parentGate->second, ownGate->second);
+        link(parentGate->second, i);
+        link(i, parent->second);
     }
-    std::vector<bool> done(size_t(byWBS.size()), false);
+    for (const auto &[group, gate] : gateOf)
+        link(gate, group);
+    using Entry = std::pair<qint64, qint64>; // WBS key, node
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
+    for (size_t n = 0; n < nodes; ++n) {
+        if (inDegree[n] == 0)
+            ready.emplace(keyOf[n], qint64(n));
+    }
+    std::vector<bool> done(nodes, false);
     QList<TaskProtocolMTG *> order;
-    order.reserve(byWBS.size());
-    qint64 scan = 0;
-    while (order.size() < byWBS.size()) {
-        qint64 index = -1;
-        while (!ready.empty() && index < 0) {
-            const qint64 candidate = ready.top();
+    order.reserve(count);
+    size_t scan = 0;
+    size_t taken = 0;
+    while (taken < nodes) {
+        qint64 node = -1;
+        while (!ready.empty() && node < 0) {
+            const qint64 candidate = ready.top().second;
             ready.pop();
             if (!done[size_t(candidate)])
-                index = candidate;
+                node = candidate;
         }
-        if (index < 0) {
-            // Only items on loops are left: take the first of them in WBS order.
-            while (done[size_t(scan)])
+        if (node < 0) {
+            // Only nodes on loops are left: take the first of them in WBS order.
+            while (done[scan])
                 ++scan;
-            index = scan;
+            node = qint64(scan);
         }
-        done[size_t(index)] = true;
-        TaskProtocolMTG *task = byWBS[index];
-        order.append(task);
-        for (qint64 next : dependants[task->uniqueID()]) {
-            if (--inDegree[next] == 0 && !done[size_t(wbsIndex[next])])
-                ready.push(wbsIndex[next]);
+        done[size_t(node)] = true;
+        ++taken;
+        if (node < count)
+            order.append(byWBS[node]);
+        for (qint64 next : dependants[size_t(node)]) {
+            if (--inDegree[size_t(next)] == 0 && !done[size_t(next)])
+                ready.emplace(keyOf[size_t(next)], next);
         }
     }
     return order;

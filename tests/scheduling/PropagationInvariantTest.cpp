@@ -1,6 +1,7 @@
 #include "SchedulingFixture.h"
 
 #include "model/CriticalPaths.h"
+#include "model/Materials.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
 
@@ -205,7 +206,146 @@ std::string placement(Project *project)
     return result.join(QLatin1Char('\n')).toStdString();
 }
 
+// Random plans of tasks in two levels of groups and milestones, people at various units and
+// productivity, a material, and relations of every type with lags and leads, on the document's own
+// calendar, planned forward or backward. A change of a task's length by any of its causes must leave
+// the plan (dates and critical path) as a whole re-date then leaves it.
+class LengthChangePlan : public SchedulingTest, public ::testing::WithParamInterface<std::tuple<unsigned, bool>>
+{
+protected:
+    void SetUp() override
+    {
+        setUpWith(true);
+        random.seed(std::get<0>(GetParam()));
+        document->projectSettings()->criticalPath()->setEnabled(true);
+    }
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    Task *anyTask()
+    {
+        std::vector<Task *> found;
+        for (const auto &[id, item] : project->allTasks()) {
+            if (Task *t = task(id))
+                found.push_back(t);
+        }
+        std::sort(found.begin(), found.end(), [](Task *a, Task *b) { return a->uniqueID() < b->uniqueID(); });
+        return found[size_t(pick(0, int(found.size()) - 1))];
+    }
+    Staff *anyPerson() { return dynamic_cast<Staff *>(project->resourceFromID(people[size_t(pick(0, int(people.size()) - 1))])); }
+
+    void build()
+    {
+        for (double units : {100.0, 50.0, 200.0}) {
+            Staff *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+            person->unit(units);
+            person->productivity(units == 50.0 ? 150.0 : 100.0);
+            people.push_back(person->uniqueID());
+        }
+        auto cement = Materials::initWithDefaultsAndTitle(QStringLiteral("Cement"), document.get());
+        Materials *made = cement.get();
+        project->addResourceObject(std::move(cement));
+        material = made->uniqueID();
+
+        const qint64 outer = project->addNewTask(kGroupKind, -1);
+        const qint64 inner = project->addNewTask(kGroupKind, outer);
+        const qint64 other = project->addNewTask(kGroupKind, -1);
+        std::vector<qint64> items{0, outer, inner, other};
+        for (int i = 0; i < 16; ++i) {
+            const qint64 where = std::vector<qint64>{-1, outer, inner, other}[size_t(pick(0, 3))];
+            const qint64 id = project->addNewTask(i % 8 == 7 ? kMileStoneKind : kTaskKind, where);
+            items.push_back(id);
+            if (Task *t = task(id)) {
+                if (pick(0, 4) == 0)
+                    t->fixedTaskType(1);
+                t->duration(pick(1, 24) * kHour);
+                for (int n = pick(0, 2); n > 0; --n)
+                    t->addResourceWithID(anyPerson()->uniqueID());
+                if (pick(0, 3) == 0)
+                    t->addResourceWithID(material);
+            }
+        }
+        for (int i = 0; i < 30; ++i) {
+            qint64 a = items[size_t(pick(0, int(items.size()) - 1))];
+            qint64 b = items[size_t(pick(0, int(items.size()) - 1))];
+            if (a == b)
+                continue;
+            if (a > b)
+                std::swap(a, b);
+            Relation::createDefaultFrom(a, b, quint64(pick(0, 3)), pick(-12, 16) * kHour, document.get());
+        }
+        if (std::get<1>(GetParam())) {
+            project->endDate(localDate(2026, 3, 27, 17, 0));
+            project->direction(kDirectionBackward);
+        }
+        project->reDateAllTasks();
+    }
+
+    // One change of a task's length by a random cause, told as text.
+    QString changeALength()
+    {
+        Task *t = anyTask();
+        const qint64 id = t->uniqueID();
+        const QList<qint64> assigned = t->resources().keys();
+        switch (pick(0, 6)) {
+        case 0: {
+            const double value = pick(1, 40) * kHour;
+            t->duration(value);
+            return QStringLiteral("duration of %1 to %2 h").arg(id).arg(value / kHour);
+        }
+        case 1: {
+            const double value = pick(1, 40) * kHour;
+            t->effort(value);
+            return QStringLiteral("effort of %1 to %2 h").arg(id).arg(value / kHour);
+        }
+        case 2:
+            if (!assigned.isEmpty()) {
+                const qint64 resource = assigned[pick(0, int(assigned.size()) - 1)];
+                const double units = std::vector<double>{25, 50, 100, 150, 200}[size_t(pick(0, 4))];
+                t->setAssignment(units, resource);
+                return QStringLiteral("units of %1 on %2 to %3").arg(resource).arg(id).arg(units);
+            }
+            [[fallthrough]];
+        case 3: {
+            const qint64 resource = pick(0, 4) == 0 ? material : anyPerson()->uniqueID();
+            t->addResourceWithID(resource);
+            return QStringLiteral("%1 added to %2").arg(resource).arg(id);
+        }
+        case 4:
+            if (!assigned.isEmpty()) {
+                const qint64 resource = assigned[pick(0, int(assigned.size()) - 1)];
+                t->removeResourceWithID(resource);
+                return QStringLiteral("%1 released from %2").arg(resource).arg(id);
+            }
+            return QStringLiteral("nothing");
+        case 5: {
+            Staff *person = anyPerson();
+            const double value = std::vector<double>{50, 75, 100, 150, 200}[size_t(pick(0, 4))];
+            person->productivity(value);
+            return QStringLiteral("productivity of %1 to %2").arg(person->uniqueID()).arg(value);
+        }
+        default: {
+            Staff *person = anyPerson();
+            const double value = std::vector<double>{50, 100, 200}[size_t(pick(0, 2))];
+            person->unit(value);
+            return QStringLiteral("units of %1 to %2").arg(person->uniqueID()).arg(value);
+        }
+        }
+    }
+
+    std::mt19937 random;
+    std::vector<qint64> people;
+    qint64 material = -1;
+};
+
 } // namespace
+
+// A whole re-date settles the plan at once: a second one, straight after, moves nothing.
+TEST_P(LengthChangePlan, ASecondWholeRedateMovesNothing)
+{
+    build();
+    const std::string first = placement(project);
+    project->reDateAllTasks();
+    EXPECT_EQ(first, placement(project));
+}
 
 // A (ten days) -FF-> B (five days of one person's work) -FS-> C (ten days), planned forward; and
 // A -FS-> B -SS-> C planned backward. Each change of B's length, one after the other, leaves the plan as a re-date.
@@ -259,6 +399,12 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
 
 INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Backward" : "Forward"); });
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LengthChangePlan, ::testing::Combine(::testing::Range(1u, 31u), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::to_string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) ? "Backward" : "Forward");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlan,
                          ::testing::Combine(::testing::Values(7u, 2026u, 424242u), ::testing::Bool()),
