@@ -14,10 +14,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shelltest;
 
@@ -26,7 +30,8 @@ namespace {
 // Set in a child process started by the test below: the folder whose packages the child opens, and
 // what it is doing when the signal comes ("save": saving the edited package, whose lock the test
 // holds; "held": the same save, waited for on the main thread; "alerts": showing two alerts, one over
-// the other; anything else: waiting in its event loop).
+// the other; "autosaved": waiting with copies of an earlier state written; anything else: waiting in
+// its event loop).
 const char kTerminationChild[] = "VELMORA_TEST_TERMINATION_CHILD";
 const char kTerminationDoing[] = "VELMORA_TEST_TERMINATION_DOING";
 
@@ -87,6 +92,15 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
             ready();
             edited->saveDocument();
         });
+    } else if (doing == QLatin1String("autosaved")) {
+        // Copies of an earlier state are written first; the last edits come after them.
+        edit(edited, QStringLiteral("autosaved"));
+        edit(untitled, QStringLiteral("autosaved"));
+        ASSERT_TRUE(edited->autosave());
+        ASSERT_TRUE(untitled->autosave());
+        edit(edited, QStringLiteral("edited before the end"));
+        edit(untitled, QStringLiteral("untitled work"));
+        ready();
     } else if (doing == QLatin1String("alerts")) {
         // The second shows over the first, in the first's loop; ready once both are up.
         QTimer::singleShot(0, [&] { delegate.openDocument(folder + QStringLiteral("/Missing.vpj")); });
@@ -129,11 +143,12 @@ protected:
 // lock) and alerts nobody answers hold nothing up. The lock files beside its packages go, and the next
 // start offers back the work that was not saved, as kept when the program was ended, with the packages
 // as last saved. A recovery folder removed while it ran is made again for those copies; where none can
-// be made, the program still ends, with nothing told. Even with its event loop held, where the signal
-// cannot be taken up, it ends.
+// be made, the program still ends, with nothing told; one made unreadable while it ran comes back with
+// one copy of each document, the last. Even with its event loop held, where the signal cannot be taken
+// up, it ends.
 TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndNoLocks)
 {
-    enum class RecoveryFolder { Kept, Removed, Blocked };
+    enum class RecoveryFolder { Kept, Removed, Blocked, Unreadable };
     const struct
     {
         const char *name;
@@ -149,10 +164,13 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         {"SIGTERM after the recovery folder was removed", SIGTERM, "", RecoveryFolder::Removed},
         {"SIGTERM under alerts, where no recovery folder can be made", SIGTERM, "alerts", RecoveryFolder::Blocked},
         {"SIGTERM while the loop is held waiting for a save", SIGTERM, "held", RecoveryFolder::Kept},
+        {"SIGTERM after the recovery folder was made unreadable", SIGTERM, "autosaved", RecoveryFolder::Unreadable},
     };
     int round = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.recoveryFolder == RecoveryFolder::Unreadable && ::geteuid() == 0)
+            continue; // root reads through any folder's mode
         const QString folder = path(QStringLiteral("run%1").arg(++round));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString edited = savedPackage(folder + QStringLiteral("/Edited.vpj"), QStringLiteral("as saved"));
@@ -185,7 +203,10 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
             ASSERT_TRUE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
 
         const QString recoveryFolder = folder + QStringLiteral("/Recovery");
-        if (c.recoveryFolder != RecoveryFolder::Kept) {
+        const auto readable = qScopeGuard([&] { ::chmod(QFile::encodeName(recoveryFolder).constData(), 0700); });
+        if (c.recoveryFolder == RecoveryFolder::Unreadable) {
+            ASSERT_EQ(::chmod(QFile::encodeName(recoveryFolder).constData(), 0), 0);
+        } else if (c.recoveryFolder != RecoveryFolder::Kept) {
             ASSERT_TRUE(QDir(recoveryFolder).removeRecursively());
         }
         // A file where the folder should be: no user, root included, can make the folder there.
