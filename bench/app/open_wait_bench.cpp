@@ -27,6 +27,7 @@
 
 namespace {
 
+using benchplan::copyBeside;
 using benchplan::packageOfFiles;
 
 // Alerts are noted, not shown; the unpack panel answers with the path set.
@@ -62,16 +63,6 @@ private:
     QElapsedTimer m_sinceTurn;
     qint64 m_longest = 0;
 };
-
-bool copyBeside(const QString &package, const QString &copy)
-{
-    for (const QString &relative : ZipArchive::regularFilesBelow(package)) {
-        const QString to = QDir(copy).filePath(relative);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(QDir(package).filePath(relative), to))
-            return false;
-    }
-    return true;
-}
 
 std::unique_ptr<AppDelegate> quietDelegate(QuietPanels **panels)
 {
