@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -41,6 +42,17 @@ inline QString packageOfFiles(const QString &folder, int files)
             return {};
     }
     return package;
+}
+
+// The package as it was before a save that stopped after renaming it away: the same files at `copy`.
+inline bool copyBeside(const QString &package, const QString &copy)
+{
+    for (const QString &relative : ZipArchive::regularFilesBelow(package)) {
+        const QString to = QDir(copy).filePath(relative);
+        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(QDir(package).filePath(relative), to))
+            return false;
+    }
+    return true;
 }
 
 } // namespace benchplan

@@ -17,18 +17,8 @@
 
 namespace {
 
+using benchplan::copyBeside;
 using benchplan::packageOfFiles;
-
-// The package as it was before a save that stopped after renaming it away: the same files.
-bool copyBeside(const QString &package, const QString &copy)
-{
-    for (const QString &relative : ZipArchive::regularFilesBelow(package)) {
-        const QString to = QDir(copy).filePath(relative);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(QDir(package).filePath(relative), to))
-            return false;
-    }
-    return true;
-}
 
 void BM_OpenBesideAnOlderCopy(benchmark::State &state)
 {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -31,11 +32,15 @@ QString infoPath(const QString &copy)
     return copy + QStringLiteral(".info");
 }
 
-// One line per field: the name, the package path, the fingerprint (each percent-encoded).
+// One line per field: the name, the package path, the fingerprint (each percent-encoded), then the
+// lineage with the generation, where the copy has one.
 QByteArray encodedInfo(const RecoveryCopyInfo &info)
 {
-    return info.displayName.toUtf8().toPercentEncoding() + '\n' + info.packagePath.toUtf8().toPercentEncoding() + '\n'
-        + info.packageFingerprint.toPercentEncoding() + '\n';
+    QByteArray text = info.displayName.toUtf8().toPercentEncoding() + '\n' + info.packagePath.toUtf8().toPercentEncoding()
+        + '\n' + info.packageFingerprint.toPercentEncoding() + '\n';
+    if (!info.lineage.isEmpty())
+        text += info.lineage + ' ' + QByteArray::number(info.generation) + '\n';
+    return text;
 }
 
 // Larger than any info a copy is written with (a fingerprint lists every file of its package).
@@ -118,13 +123,17 @@ bool DocumentRecovery::openSession()
 {
     if (!m_session.isEmpty() && m_sessionLock->isAt(m_session))
         return true;
-    // Removed while the program runs (by hand, a cleaner): a new one is made and locked.
-    m_session.clear();
-    m_sessionLock.reset();
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return false;
     // Copies of unsaved work are the user's alone.
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A session that only could not be reached (its folder's permissions taken away) is still this
+    // one's: a second session would leave two copies of one document behind.
+    if (!m_session.isEmpty() && m_sessionLock->isAt(m_session))
+        return true;
+    // Removed while the program runs (by hand, a cleaner): a new one is made and locked.
+    m_session.clear();
+    m_sessionLock.reset();
     const QString session = QDir(m_folder).filePath(kSessionPrefix + QUuid::createUuid().toString(QUuid::Id128));
     if (!QDir().mkdir(session))
         return false;
@@ -171,12 +180,13 @@ bool DocumentRecovery::wasKeptAtEnd(const QString &copy)
     return ::lstat(QFile::encodeName(mark).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-QStringList DocumentRecovery::orphanedCopies()
+QStringList DocumentRecovery::orphanedCopies(QStringList *superseded)
 {
     struct Found
     {
         QString path;
         QDateTime modified;
+        RecoveryCopyInfo info;
     };
     QList<Found> found;
     const QDir root(m_folder);
@@ -196,14 +206,33 @@ QStringList DocumentRecovery::orphanedCopies()
         for (const QFileInfo &copy : QDir(sessionPath).entryInfoList({QStringLiteral("*.") + VLDocumentPackage::packageExtension()},
                                                                        QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (!copy.isSymLink())
-                found.append({copy.absoluteFilePath(), VLDocumentPackage::modificationDateOnDisk(copy.absoluteFilePath())
-                                                            .value_or(Date()).toQDateTime()});
+                found.append({copy.absoluteFilePath(),
+                              VLDocumentPackage::modificationDateOnDisk(copy.absoluteFilePath()).value_or(Date()).toQDateTime(),
+                              copyInfo(copy.absoluteFilePath())});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.modified < b.modified; });
+    // A document's copies in more than one session (one made while its first could not be reached):
+    // the latest generation stands for it. Dates prove nothing here; a clock or a copy by hand moves them.
+    QHash<QByteArray, qsizetype> latest;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const RecoveryCopyInfo &info = found[i].info;
+        if (info.lineage.isEmpty())
+            continue;
+        const auto known = latest.constFind(info.lineage);
+        if (known == latest.cend() || found[*known].info.generation < info.generation)
+            latest.insert(info.lineage, i);
+    }
     QStringList paths;
-    for (const Found &item : found)
-        paths.append(item.path);
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const RecoveryCopyInfo &info = found[i].info;
+        const bool older = !info.lineage.isEmpty() && latest.value(info.lineage) != i
+            && found[latest.value(info.lineage)].info.generation > info.generation;
+        if (!older)
+            paths.append(found[i].path);
+        else if (superseded)
+            superseded->append(found[i].path);
+    }
     return paths;
 }
 
@@ -245,7 +274,23 @@ RecoveryCopyInfo DocumentRecovery::copyInfo(const QString &copy)
         if (isReadableFingerprint(print))
             info.packageFingerprint = print;
     }
+    // Without a lineage that reads, nothing proves the copy older than another.
+    static const QRegularExpression lineage(QStringLiteral("^([0-9a-f]{32}) ([0-9]{1,19})$"));
+    if (lines.size() > 3) {
+        const QRegularExpressionMatch match = lineage.match(QString::fromLatin1(lines[3].left(64)));
+        bool counted = false;
+        const quint64 generation = match.hasMatch() ? match.captured(2).toULongLong(&counted) : 0;
+        if (counted) {
+            info.lineage = match.captured(1).toLatin1();
+            info.generation = generation;
+        }
+    }
     return info;
+}
+
+QByteArray DocumentRecovery::newLineage()
+{
+    return QUuid::createUuid().toByteArray(QUuid::Id128);
 }
 
 void DocumentRecovery::removeCopy(const QString &copy)

@@ -15,6 +15,10 @@ struct RecoveryCopyInfo
     QString displayName;
     QString packagePath;
     QByteArray packageFingerprint;
+    // The document's own copies, whatever folder they went to, share a lineage; each write counts one
+    // up, so of two copies of one lineage the lower count is older for certain.
+    QByteArray lineage;
+    quint64 generation = 0;
 };
 
 // The recovery copies of edited documents, in a folder under the user's data folder. Each running
@@ -47,8 +51,9 @@ public:
 
     // The copies of sessions that are no longer running, oldest first. Their sessions stay locked
     // by this instance from now on, so that another instance starting beside it does not offer
-    // them too.
-    QStringList orphanedCopies();
+    // them too. Of a document's copies only the one written last is listed; `superseded` receives the
+    // others, which its lineage proves older.
+    QStringList orphanedCopies(QStringList *superseded = nullptr);
     // Moves an orphaned copy into this session, answering its new path (empty on failure).
     QString adopt(const QString &copy);
     // Leaves an orphaned copy where it lies: its session outlives removeOrphanedSessions, so that the
@@ -65,6 +70,8 @@ public:
     // under the file's name is replaced; anything else but a file there refuses, saying what it is.
     static bool writeCopyInfo(const QString &copy, const RecoveryCopyInfo &info, QString *error = nullptr);
     static RecoveryCopyInfo copyInfo(const QString &copy);
+    // A new lineage for a document's copies.
+    static QByteArray newLineage();
     // Removes a copy with what is kept beside it.
     static void removeCopy(const QString &copy);
 

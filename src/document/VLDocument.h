@@ -164,11 +164,13 @@ public:
     static VLDocumentPackage::StoppedSaves restoreInterruptedSave(const QString &packagePath);
     // Opens the package on disk into this document; false with a message for the alert. The read
     // reports to `progress` up to the stage it ends with (from kBuiltStep on, the caller's); stopped
-    // there, it answers false having installed nothing.
+    // there, it answers false having installed nothing. Copies of stopped saves beside it are settled
+    // first unless `settleStoppedSaves` is false (the caller settles them once the window shows).
     static constexpr int kReadStep = 30;
     static constexpr int kDecodedStep = 550;
     static constexpr int kBuiltStep = 900;
-    bool readFromURL(const QString &packagePath, QString *error = nullptr, ReadProgress *progress = nullptr);
+    bool readFromURL(const QString &packagePath, QString *error = nullptr, ReadProgress *progress = nullptr,
+                     bool settleStoppedSaves = true);
     // Installs the record entries of a package (a missing entry is replaced by defaults and written
     // into the package). A damaged entry installs nothing and answers false with a message.
     bool openWithFileWrapper(const VLDocumentPackage &package, QString *error = nullptr,
@@ -376,6 +378,9 @@ private:
     bool m_autosaveFailureTold = false;
     void autosaveFailedWith(const QString &reason);
     QString m_recoveryURL;
+    // Shared by every copy this document's work is kept in, counted up at each (see RecoveryCopyInfo).
+    QByteArray m_copyLineage;
+    quint64 m_copyGeneration = 0;
     QString m_logImport;
     OptionalDate m_packageDateOnDisk;
     QByteArray m_packageFingerprint; // of the package as read or last saved

@@ -83,7 +83,7 @@ VLDocument *VLDocumentController::openDocumentWithContentsOfURL(const QString &p
         VLZDocument archive(this);
         m_lastUnpacked = nullptr;
         m_unpackedProgress = progress;
-        const bool read = archive.readFromURL(path, QStringLiteral("vpjz"), &message);
+        const bool read = archive.readFromURL(path, QStringLiteral("vpjz"), &message, progress);
         m_unpackedProgress = nullptr;
         // Stopped: the package unpacked for it went again with the rest.
         if (!read && progress && progress->stopped())
@@ -115,7 +115,7 @@ VLDocument *VLDocumentController::openNativePackage(const QString &path, bool di
     if (!lock)
         return nullptr;
     auto document = std::make_unique<VLDocument>();
-    if (!document->readFromURL(path, error, progress))
+    if (!document->readFromURL(path, error, progress, !m_stoppedSavesLeftToCaller))
         return nullptr;
     // Stopped while the plan was built: it goes with its lock, before any window shows it.
     if (progress && !progress->stage(VLDocument::kBuiltStep, ReadProgress::kSteps))
@@ -221,6 +221,11 @@ QString VLDocumentController::unpackLocationForArchive(const UnzipPanelRequest &
 bool VLDocumentController::packageWasUnpacked(VLZDocument *archive, const QString &packagePath, QString *error)
 {
     Q_UNUSED(archive);
-    m_lastUnpacked = openNativePackage(packagePath, true, error, m_unpackedProgress);
+    // The unpacking took its share of the bar; the open fills the rest.
+    ReadProgress *outer = m_unpackedProgress;
+    if (outer && !outer->stage(outer->done(), ReadProgress::kSteps))
+        return false;
+    ReadProgress rest([outer](int done) { return outer->advance(done, ReadProgress::kSteps); });
+    m_lastUnpacked = openNativePackage(packagePath, true, error, outer ? &rest : nullptr);
     return m_lastUnpacked != nullptr;
 }

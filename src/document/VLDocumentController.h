@@ -62,6 +62,9 @@ public:
     // it got and may be stopped: nothing opens then, and no error is presented.
     VLDocument *openDocumentWithContentsOfURL(const QString &path, bool display, QString *error = nullptr,
                                               ReadProgress *progress = nullptr);
+    // While set, a package opens as it lies under its name, and the copies stopped saves left beside it
+    // are left to the caller, which judges them away from this thread once the window shows.
+    void setStoppedSavesLeftToCaller(bool left) { m_stoppedSavesLeftToCaller = left; }
     // A new untitled document named "Untitled", or "Untitled 2", "Untitled 3"... while the name is taken.
     VLDocument *newDocument();
     // The open document of that package, matched by canonical path; null when it is not open.
@@ -95,4 +98,5 @@ private:
     VLDocument *m_lastUnpacked = nullptr;
     // The progress of the archive being opened, for the package unpacked from it.
     ReadProgress *m_unpackedProgress = nullptr;
+    bool m_stoppedSavesLeftToCaller = false;
 };

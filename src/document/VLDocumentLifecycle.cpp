@@ -204,10 +204,11 @@ VLDocumentPackage::StoppedSaves VLDocument::restoreInterruptedSave(const QString
     return VLDocumentPackage::restoreInterruptedSave(packagePath);
 }
 
-bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress)
+bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadProgress *progress, bool settleStoppedSaves)
 {
     // Before the package is looked at: one a stopped save hid is the one read.
-    const VLDocumentPackage::StoppedSaves stopped = restoreInterruptedSave(packagePath);
+    const VLDocumentPackage::StoppedSaves stopped =
+        settleStoppedSaves ? restoreInterruptedSave(packagePath) : VLDocumentPackage::StoppedSaves{};
     // What lies beside a package that does not open is told with its reason.
     const auto withStopped = [&] {
         if (error && !stopped.putBack && !stopped.told.isEmpty())
@@ -1002,6 +1003,10 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
     info.displayName = m_displayName;
     info.packagePath = m_fileURL;
     info.packageFingerprint = m_packageFingerprint;
+    if (m_copyLineage.isEmpty())
+        m_copyLineage = DocumentRecovery::newLineage();
+    info.lineage = m_copyLineage;
+    info.generation = ++m_copyGeneration;
     m_lastAutosaveError.clear();
     if (!m_autosaveWrite) {
         m_autosaveWrite.reset(new AutosaveWrite);
@@ -1189,6 +1194,9 @@ std::unique_ptr<VLDocument> VLDocument::recoverFromCopy(const QString &copyPath,
         return nullptr;
     }
     document->m_recoveryURL = copyPath;
+    // Its next copies carry on from this one's count.
+    document->m_copyLineage = info.lineage;
+    document->m_copyGeneration = info.generation;
     // Work nobody saved: closing it asks again.
     document->updateChangeCount(kChangeDone);
     return document;

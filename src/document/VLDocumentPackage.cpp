@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1161,50 +1162,107 @@ bool VLDocumentPackage::hasCopiesOfStoppedSaves(const QString &packagePath)
     return false;
 }
 
+struct VLDocumentPackage::StoppedSavesJudged
+{
+    QFileInfo target;
+    bool named = false;
+    struct stat there {};
+    bool held = false;
+    std::vector<StoppedCopy> copies;
+    HiddenCopyRule::Seen nameSeen;
+    // What the copies were judged beside: nothing whole (null) or the package under the name.
+    bool besideWhole = false;
+};
+
+std::shared_ptr<VLDocumentPackage::StoppedSavesJudged> VLDocumentPackage::judgeStoppedSaves(const QString &packagePath)
+{
+    using HiddenCopyRule::Content;
+    auto judged = std::make_shared<StoppedSavesJudged>();
+    judged->target = QFileInfo(packagePath);
+    if (judged->target.fileName().isEmpty())
+        return judged;
+    const QString packageAt = judged->target.absoluteFilePath();
+    judged->named = ::lstat(QFile::encodeName(packageAt).constData(), &judged->there) == 0;
+    judged->copies = stoppedCopies(judged->target, &judged->held);
+    if (judged->copies.empty() || (!judged->named && judged->held))
+        return judged;
+    if (judged->named && !S_ISDIR(judged->there.st_mode)) {
+        judge(judged->copies, nullptr);
+        return judged;
+    }
+    if (judged->named)
+        judged->nameSeen = HiddenCopyRule::readAt(packageAt);
+    judged->besideWhole = judged->named && judged->nameSeen.content == Content::Whole;
+    judge(judged->copies, judged->besideWhole ? &judged->nameSeen : nullptr);
+    return judged;
+}
+
+namespace {
+
+// The copy to put back: a whole copy newer than a whole package under the name, or else the newest whole
+// one, unless another whole one is recorded newer still.
+StoppedCopy *copyToPutBack(std::vector<StoppedCopy> &copies, const HiddenCopyRule::Seen *whole)
+{
+    StoppedCopy *chosen = nullptr;
+    for (StoppedCopy &copy : copies) {
+        if (copy.seen.content != HiddenCopyRule::Content::Whole
+            || (whole && HiddenCopyRule::order(copy.seen, *whole) != HiddenCopyRule::Order::Newer))
+            continue;
+        if (!chosen || HiddenCopyRule::order(copy.seen, chosen->seen) == HiddenCopyRule::Order::Newer)
+            chosen = &copy;
+    }
+    return chosen;
+}
+
+} // namespace
+
+bool VLDocumentPackage::wouldPutBack(StoppedSavesJudged &judged)
+{
+    return (!judged.named || S_ISDIR(judged.there.st_mode)) && !(judged.copies.empty() || (!judged.named && judged.held))
+        && copyToPutBack(judged.copies, judged.besideWhole ? &judged.nameSeen : nullptr);
+}
+
 VLDocumentPackage::StoppedSaves VLDocumentPackage::restoreInterruptedSave(const QString &packagePath,
                                                                          PackageFileWriter *files)
 {
-    using HiddenCopyRule::Content;
+    return settleStoppedSaves(*judgeStoppedSaves(packagePath), files);
+}
+
+VLDocumentPackage::StoppedSaves VLDocumentPackage::settleStoppedSaves(StoppedSavesJudged &judged, PackageFileWriter *files,
+                                                                     bool mayPutBack)
+{
     StoppedSaves result;
-    const QFileInfo target(packagePath);
+    const QFileInfo &target = judged.target;
     if (target.fileName().isEmpty())
         return result;
+    const QString packagePath = target.absoluteFilePath();
     HiddenCopyRule::removeLeftTrash(packagePath);
     const QString name = target.fileName();
     const QString packageAt = target.absoluteFilePath();
     const QString folder = QDir::toNativeSeparators(target.absolutePath());
-    struct stat there {};
-    const bool named = ::lstat(QFile::encodeName(packageAt).constData(), &there) == 0;
-    bool held = false;
-    std::vector<StoppedCopy> copies = stoppedCopies(target, &held);
-    if (copies.empty() || (!named && held))
+    const bool named = judged.named;
+    const struct stat &there = judged.there;
+    std::vector<StoppedCopy> &copies = judged.copies;
+    // Once settled, the copies that stay are let go, whoever keeps the judgement.
+    const auto letGo = qScopeGuard([&copies] {
+        for (StoppedCopy &copy : copies)
+            copy.lock.reset();
+    });
+    if (copies.empty() || (!named && judged.held))
         return result;
     // A file or a link under the name is no package of ours to settle: the copies stay, and what is there
     // is told as what it is.
     if (named && !S_ISDIR(there.st_mode)) {
         const QString what = S_ISLNK(there.st_mode) ? localized("a symbolic link") : FileKind::described(FileKind::ofMode(there.st_mode));
-        judge(copies, nullptr);
         result.told = localized("“%1” is %2, not a document package. Copies that stopped saves of it left lie beside "
                                 "it in “%3”:\n%4\nThey were kept as they are.")
                           .arg(name, what, folder, copiesTold(copies, nullptr));
         return result;
     }
 
-    HiddenCopyRule::Seen nameSeen;
-    if (named)
-        nameSeen = HiddenCopyRule::readAt(packageAt);
-    const HiddenCopyRule::Seen *whole = named && nameSeen.content == Content::Whole ? &nameSeen : nullptr;
-    judge(copies, whole);
-    // What is put back: a whole copy newer than a whole package under the name, or else the newest whole
-    // one, unless another whole one is recorded newer still.
-    StoppedCopy *chosen = nullptr;
-    for (StoppedCopy &copy : copies) {
-        if (copy.seen.content != Content::Whole
-            || (whole && HiddenCopyRule::order(copy.seen, nameSeen) != HiddenCopyRule::Order::Newer))
-            continue;
-        if (!chosen || HiddenCopyRule::order(copy.seen, chosen->seen) == HiddenCopyRule::Order::Newer)
-            chosen = &copy;
-    }
+    const HiddenCopyRule::Seen &nameSeen = judged.nameSeen;
+    const HiddenCopyRule::Seen *whole = judged.besideWhole ? &nameSeen : nullptr;
+    StoppedCopy *chosen = mayPutBack ? copyToPutBack(copies, whole) : nullptr;
     const QString lead = !named ? localized("Nothing is left under the name “%1”: a save of it was stopped part-way.").arg(name)
         : whole                 ? localized("A save of “%1” was stopped before what it wrote took the name.").arg(name)
                                 : localized("“%1” could not be read. %2").arg(name, nameSeen.why);

@@ -189,6 +189,17 @@ public:
     // or why nothing could be put back; it is empty where every copy went beside a whole package.
     // `files`, when given, makes the renames.
     static StoppedSaves restoreInterruptedSave(const QString &packagePath, PackageFileWriter *files = nullptr);
+    // The same in two steps, so that the reading may run on another thread while the package under the
+    // name is open: judgeStoppedSaves only reads (the package and the copies, as far as the rule needs)
+    // and holds the copies it found; settleStoppedSaves acts on that. With `mayPutBack` false nothing is
+    // put back (the package under the name changed or is being worked on meanwhile): a newer copy stays,
+    // and is told as kept.
+    struct StoppedSavesJudged;
+    static std::shared_ptr<StoppedSavesJudged> judgeStoppedSaves(const QString &packagePath);
+    static StoppedSaves settleStoppedSaves(StoppedSavesJudged &judged, PackageFileWriter *files = nullptr,
+                                           bool mayPutBack = true);
+    // Whether the judging found a copy to put back over the package under the name.
+    static bool wouldPutBack(StoppedSavesJudged &judged);
     // Whether copies that saves of the package left are beside it (cheap: nothing is read).
     static bool hasCopiesOfStoppedSaves(const QString &packagePath);
 

@@ -1,9 +1,16 @@
 #include "document/VLZDocument.h"
 #include "platform/Localized.h"
+#include "platform/ReadProgress.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -31,7 +38,8 @@ QString VLZDocument::fileExtension()
     return QStringLiteral("vpjz");
 }
 
-bool VLZDocument::readFromURL(const QString &archivePath, const QString &typeName, QString *error)
+bool VLZDocument::readFromURL(const QString &archivePath, const QString &typeName, QString *error,
+                              ReadProgress *progress)
 {
     Q_UNUSED(typeName);
     m_fileURL = archivePath;
@@ -47,10 +55,10 @@ bool VLZDocument::readFromURL(const QString &archivePath, const QString &typeNam
     const QString packagePath = m_host->unpackLocationForArchive(request);
     if (packagePath.isEmpty())
         return true; // cancelled: nothing unpacked, nothing to report
-    return addProjectFromURL(packagePath, error);
+    return addProjectFromURL(packagePath, error, progress);
 }
 
-bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error)
+bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error, ReadProgress *progress)
 {
     if (m_fileURL.isEmpty() || packagePath.isEmpty())
         return fail(error, message("The archive could not be opened."));
@@ -62,7 +70,9 @@ bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error)
     // The person keeps the package, which may replace files of one there.
     ZipLimits limits;
     limits.durable = true;
-    if (!extractArchivedFileToPath(packagePath, m_fileURL, error, limits))
+    if (progress && !progress->stage(progress->done(), progress->done() + (ReadProgress::kSteps - progress->done()) / 2))
+        return false;
+    if (!extractArchivedFileToPath(packagePath, m_fileURL, error, limits, progress))
         return false;
     if (m_host && !m_host->packageWasUnpacked(this, packagePath, error))
         return false;
@@ -71,9 +81,41 @@ bool VLZDocument::addProjectFromURL(const QString &packagePath, QString *error)
 }
 
 bool VLZDocument::extractArchivedFileToPath(const QString &folderPath, const QString &archivePath,
-                                            QString *error, const ZipLimits &limits)
+                                            QString *error, const ZipLimits &limits, ReadProgress *progress)
 {
-    return ZipArchive::unpackToFolder(archivePath, folderPath, error, limits);
+    if (!progress)
+        return ZipArchive::unpackToFolder(archivePath, folderPath, error, limits);
+    // The worker only writes files; what it got to and whether to stop cross over here.
+    struct Shared
+    {
+        std::atomic<int> done{0};
+        std::atomic<bool> stop{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    QFuture<QString> unpacking = QtConcurrent::run([shared, archivePath, folderPath, limits]() -> QString {
+        ReadProgress told([shared](int done) {
+            shared->done = done;
+            return !shared->stop;
+        });
+        QString reason;
+        if (ZipArchive::unpackToFolder(archivePath, folderPath, &reason, limits, &told))
+            return {};
+        return reason.isEmpty() && !told.stopped() ? message("The archive could not be unpacked.") : reason;
+    });
+    while (!unpacking.isFinished()) {
+        if (!shared->stop && (!progress->advance(shared->done, ReadProgress::kSteps) || !progress->tick()))
+            shared->stop = true;
+        // Stopped, the worker takes away what it unpacked; the windows still repaint meanwhile.
+        if (shared->stop)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
+    const QString reason = unpacking.result();
+    if (shared->stop || progress->stopped())
+        return false;
+    if (!reason.isEmpty())
+        return fail(error, reason);
+    return progress->advance(ReadProgress::kSteps, ReadProgress::kSteps);
 }
 
 bool VLZDocument::writeArchiveOfPackage(const QString &packagePath, const QString &archivePath,

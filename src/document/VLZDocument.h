@@ -42,14 +42,18 @@ public:
 
     // Opening an archive. Cancelling the panel is not a failure; an archive that cannot be
     // unpacked is, with the message for the alert.
-    bool readFromURL(const QString &archivePath, const QString &typeName, QString *error = nullptr);
+    // With `progress`, the unpacking runs on a worker thread and takes the first half of its current
+    // stage, this thread handling events meanwhile; stopped, nothing unpacked stays.
+    bool readFromURL(const QString &archivePath, const QString &typeName, QString *error = nullptr,
+                     ReadProgress *progress = nullptr);
     // Unpacks this archive into packagePath and hands the package to the host. When the archive or
     // the package is refused, the folders made for the purpose are removed again.
-    bool addProjectFromURL(const QString &packagePath, QString *error = nullptr);
+    bool addProjectFromURL(const QString &packagePath, QString *error = nullptr, ReadProgress *progress = nullptr);
 
     // Unpacks with overwrite; false with a message when the archive cannot be opened or unpacked.
     static bool extractArchivedFileToPath(const QString &folderPath, const QString &archivePath,
-                                          QString *error = nullptr, const ZipLimits &limits = {});
+                                          QString *error = nullptr, const ZipLimits &limits = {},
+                                          ReadProgress *progress = nullptr);
     // The vpjz of a saved package (the document's export); false when the package is not on disk.
     static bool writeArchiveOfPackage(const QString &packagePath, const QString &archivePath,
                                       QString *error = nullptr);

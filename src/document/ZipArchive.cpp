@@ -670,7 +670,7 @@ bool ZipArchive::packFolderInto(const QString &folderPath, const QString &archiv
 }
 
 bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folderPath,
-                                QString *error, const ZipLimits &limits)
+                                QString *error, const ZipLimits &limits, ReadProgress *progress)
 {
     // Opening a named pipe would wait for a writer, and a device never ends.
     if (const FileKind::Kind kind = FileKind::of(archivePath);
@@ -709,10 +709,17 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
 
     qint64 budget = limits.maxTotalBytes;
     QHash<QString, QString> unpacked; // the entries written, by their path in folded letter case
+    // Each entry weighs as a small file does besides its bytes: an archive of many tiny files moves too.
+    constexpr qint64 kEntryWeight = 4096;
+    const qint64 work = qint64(declared) + qint64(entries.size()) * kEntryWeight;
+    qint64 worked = 0;
     size_t index = 0;
     int status = unzGoToFirstFile(zip.handle);
     for (; status == UNZ_OK && index < entries.size(); status = unzGoToNextFile(zip.handle), ++index) {
         const Entry &entry = entries[index];
+        worked += qint64(entry.size) + kEntryWeight;
+        if (progress && !progress->advance(worked, work))
+            return false;
         const QString target = QDir::cleanPath(stagingDir.filePath(QString::fromUtf8(entry.name)));
         if (!target.startsWith(stagingDir.path() + QLatin1Char('/')))
             return fail(error, message("The archive was not opened: its entry “%1” would be written "
@@ -735,6 +742,8 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
     }
     if (index != entries.size())
         return fail(error, message("The archive is damaged."));
+    if (progress && progress->stopped())
+        return false;
     // Every file and folder reaches the disk before any of them takes its name.
     if (limits.durable && !DiskSync::syncTree(staging.path())) {
         const QString reason = QString::fromLocal8Bit(strerror(errno));
@@ -742,6 +751,9 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
                                .arg(reason));
     }
 
+    // The last moment to stop with nothing moved in.
+    if (progress && !progress->advance(work, work))
+        return false;
     const fs::path destinationPath = toPath(destination.absoluteFilePath());
     std::error_code code;
     if (!destination.exists() || isEmptyFolder(destinationPath)) {

@@ -68,9 +68,12 @@ public:
     // of the same path and keeping every other file. Every entry name is checked before anything
     // is written: a name that could reach outside the folder refuses the whole archive, and so do
     // declared sizes beyond the limits or beyond the free space. Entries are extracted beside the
-    // folder first and moved in only when all of them came out whole; a refusal leaves nothing.
+    // folder first and moved in only when all of them came out whole; a refusal leaves nothing. With
+    // `progress`, the entries and bytes unpacked are told within its current stage; stopped, it ends
+    // leaving nothing, and answers false without a reason.
     static bool unpackToFolder(const QString &archivePath, const QString &folderPath,
-                               QString *error = nullptr, const ZipLimits &limits = {});
+                               QString *error = nullptr, const ZipLimits &limits = {},
+                               ReadProgress *progress = nullptr);
 
     // The folder-relative paths of the regular files below folderPath, sorted; symbolic links
     // (to files or folders) are left out and not descended into.

@@ -37,6 +37,14 @@ public:
     }
     // The whole read is done.
     bool finish() { return reach(kSteps); }
+    // Tells the step reached again, so that whoever waits hears of the read while it stalls (work on
+    // another thread between its reports). False once stopped.
+    bool tick()
+    {
+        if (!m_stopped && m_report && !m_report(m_done))
+            m_stopped = true;
+        return !m_stopped;
+    }
     bool stopped() const { return m_stopped; }
     int done() const { return m_done; }
     // The current stage's first and last step, for a reader that splits it further.

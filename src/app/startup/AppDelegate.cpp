@@ -31,13 +31,20 @@
 #include "table/cells/GanttTableCellEditors.h"
 
 #include <QApplication>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 AppDelegate *AppDelegate::s_shared = nullptr;
 
@@ -93,6 +100,10 @@ void AppDelegate::tellSettings(const QString &message, const QString &informatio
 
 AppDelegate::~AppDelegate()
 {
+    // Their workers hold the copies' locks and read files beside the packages.
+    for (QFutureWatcherBase *judging : std::as_const(m_stoppedSavesJudgings))
+        judging->waitForFinished();
+    qDeleteAll(std::exchange(m_stoppedSavesJudgings, {}));
     delete m_templatePreferences.data();
     // Windows (and their views) go before their documents.
     const QList<MainWindowController *> controllers = m_windowControllers;
@@ -207,17 +218,28 @@ DocumentRecovery *AppDelegate::recovery()
 QList<VLDocument *> AppDelegate::recoverDocuments()
 {
     QList<VLDocument *> recovered;
-    const QStringList copies = recovery()->orphanedCopies();
+    QStringList superseded;
+    const QStringList copies = recovery()->orphanedCopies(&superseded);
     if (copies.isEmpty()) {
         recovery()->removeOrphanedSessions();
         return recovered;
     }
     qsizetype left = 0;
     const bool keptAtEnd = std::all_of(copies.begin(), copies.end(), &DocumentRecovery::wasKeptAtEnd);
+    // Of copies of one package that nothing orders, the newest goes back over it.
+    QHash<QString, QString> newestForPackage;
+    for (const QString &copy : copies) {
+        if (const QString package = DocumentRecovery::copyInfo(copy).packagePath; !package.isEmpty())
+            newestForPackage.insert(QFileInfo(package).absoluteFilePath(), copy);
+    }
+    // The lineages whose latest copy did not come back: their older copies stay for the next start.
+    QSet<QByteArray> unrecovered;
     if (m_panels->offerRecovery(activeWindow(), int(copies.size()), keptAtEnd)) {
         for (const QString &copy : copies) {
+            const QByteArray lineage = DocumentRecovery::copyInfo(copy).lineage;
             if (recovered.size() >= kRecoveredWindowsAtOnce) {
                 recovery()->leaveForNextStart(copy);
+                unrecovered.insert(lineage);
                 ++left;
                 continue;
             }
@@ -231,18 +253,24 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
                 if (adopted.isEmpty())
                     error = TQLocalized::string(QStringLiteral("The copy could not be taken out of the folder it was left in."));
                 keepOrDeleteUnrecoverableCopy(adopted.isEmpty() ? copy : adopted, error);
+                unrecovered.insert(lineage);
                 continue;
             }
             // A saved document's work goes back over its package, unless another running instance
-            // or a window here has it open: then it comes back untitled, to be saved elsewhere.
+            // or a window here has it open, or a newer copy of it does: then it comes back untitled,
+            // under a name of its own, to be saved elsewhere.
             if (!document->fileURL().isEmpty()) {
-                std::shared_ptr<PackageOpenLock> lock = m_documentController.documentForURL(document->fileURL())
+                const QString package = document->fileURL();
+                std::shared_ptr<PackageOpenLock> lock =
+                    m_documentController.documentForURL(package) || newestForPackage.value(package) != copy
                     ? nullptr
-                    : PackageOpenLock::acquire(document->fileURL());
-                if (lock)
+                    : PackageOpenLock::acquire(package);
+                if (lock) {
                     document->setOpenLock(std::move(lock));
-                else
+                } else {
                     document->setFileURL(QString());
+                    document->setDisplayName(QFileInfo(package).completeBaseName());
+                }
             }
             VLDocument *added = m_documentController.addDocument(std::move(document));
             showDocument(added);
@@ -255,6 +283,10 @@ QList<VLDocument *> AppDelegate::recoverDocuments()
                                 lost);
             }
         }
+    }
+    for (const QString &copy : std::as_const(superseded)) {
+        if (unrecovered.contains(DocumentRecovery::copyInfo(copy).lineage))
+            recovery()->keepForNextStart(copy);
     }
     recovery()->removeOrphanedSessions();
     if (left > 0)
@@ -365,11 +397,15 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
         return nullptr;
     }
     // A save stopped between its two renames leaves the package under another name: it is put back
-    // before anything looks for it, and the person is told once the open is through.
-    const VLDocumentPackage::StoppedSaves stopped =
-        VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native
-        ? VLDocument::restoreInterruptedSave(path)
-        : VLDocumentPackage::StoppedSaves{};
+    // before anything looks for it, and the person is told once the open is through. Beside a package
+    // that lies under its name, reading it and the copies may take many seconds: it opens as it is, and
+    // the copies are judged away from this thread once its window shows.
+    const bool native = VLDocumentController::documentKindForPath(path) == VLDocumentController::DocumentKind::Native;
+    struct stat named {};
+    const bool judgeLater = native && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && S_ISDIR(named.st_mode)
+        && !m_documentController.documentForURL(path) && VLDocumentPackage::hasCopiesOfStoppedSaves(path);
+    VLDocumentPackage::StoppedSaves stopped =
+        native && !judgeLater ? VLDocument::restoreInterruptedSave(path) : VLDocumentPackage::StoppedSaves{};
     // Copies kept beside a package that opened are told too; beside one that did not, the failure tells them.
     const auto tellRestored = [&](VLDocument *opened) {
         if (stopped.told.isEmpty() || (!stopped.putBack && !opened))
@@ -396,7 +432,19 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
                           m_openProgressDelay >= 0 ? m_openProgressDelay : OpenProgress::kShowAfterMs);
     const size_t documentsBefore = m_documentController.documents().size();
     OpenProgress *outer = std::exchange(m_openProgress, &progress);
+    QStringList heldErrors;
+    m_heldErrors = judgeLater ? &heldErrors : nullptr;
+    m_documentController.setStoppedSavesLeftToCaller(judgeLater);
     VLDocument *document = m_documentController.openDocumentWithContentsOfURL(path, true, &error, progress.reader());
+    m_documentController.setStoppedSavesLeftToCaller(false);
+    m_heldErrors = nullptr;
+    bool settledFirst = false;
+    if (judgeLater && !document && !progress.reader()->stopped()) {
+        // The package under the name does not open: the copies decide what does, before it is read again.
+        stopped = VLDocument::restoreInterruptedSave(path);
+        settledFirst = true;
+        document = m_documentController.openDocumentWithContentsOfURL(path, true, &error, progress.reader());
+    }
     m_openProgress = outer;
     const QList<std::pair<VLDocument *, QString>> notices = std::exchange(m_pendingNotices, {});
     // A Cancel taken while the window was built, or while the bar stood at its end: the plan does not
@@ -412,9 +460,79 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
     }
     m_openingPath.clear();
     tellRestored(document);
+    if (document && judgeLater && !settledFirst)
+        judgeStoppedSavesBeside(document, path);
     if (document)
         RecentDocuments::note(path);
     return document;
+}
+
+void AppDelegate::judgeStoppedSavesBeside(VLDocument *document, const QString &path)
+{
+    using Judged = std::shared_ptr<VLDocumentPackage::StoppedSavesJudged>;
+    // The folder under the name as it opened: a save meanwhile swaps another one in.
+    struct stat opened {};
+    ::lstat(QFile::encodeName(path).constData(), &opened);
+    auto *judging = new QFutureWatcher<Judged>();
+    m_stoppedSavesJudgings.append(judging);
+    connect(judging, &QFutureWatcherBase::finished, this, [this, judging, document, path, opened] {
+        m_stoppedSavesJudgings.removeOne(judging);
+        judging->deleteLater();
+        const Judged judged = judging->result();
+        const auto &documents = m_documentController.documents();
+        const bool open = std::any_of(documents.begin(), documents.end(),
+                                      [document](const auto &item) { return item.get() == document; })
+            && m_documentController.documentForURL(path) == document;
+        struct stat now {};
+        const bool sameFolder = ::lstat(QFile::encodeName(path).constData(), &now) == 0 && now.st_dev == opened.st_dev
+            && now.st_ino == opened.st_ino;
+        // Work on the document since it opened stays: nothing moves under it.
+        const bool mayPutBack = open && sameFolder && !document->isDocumentEdited() && !document->isSaving();
+        const VLDocumentPackage::StoppedSaves settled = VLDocumentPackage::settleStoppedSaves(*judged, nullptr, mayPutBack);
+        MainWindowController *controller = open ? windowControllerForDocument(document) : nullptr;
+        QString told = settled.told;
+        if (settled.putBack && controller) {
+            // The window showed the package that now lies aside under a visible name.
+            auto fresh = std::make_unique<VLDocument>();
+            QString error;
+            if (fresh->readFromURL(path, &error, nullptr, false)) {
+                VLDocument *added = replaceDocument(controller, std::move(fresh));
+                controller = windowControllerForDocument(added);
+            } else {
+                told += QStringLiteral("\n\n") + error;
+            }
+        }
+        if (told.isEmpty())
+            return;
+        const QString name = QFileInfo(path).fileName();
+        m_panels->alert(controller ? controller->window() : activeWindow(),
+                        settled.putBack ? TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(name)
+                                        : TQLocalized::string(QStringLiteral("Copies of “%1” were kept beside it.")).arg(name),
+                        told);
+    });
+    judging->setFuture(QtConcurrent::run([path] { return VLDocumentPackage::judgeStoppedSaves(path); }));
+}
+
+void AppDelegate::waitForStoppedSavesJudged()
+{
+    while (!m_stoppedSavesJudgings.isEmpty()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+}
+
+VLDocument *AppDelegate::replaceDocument(MainWindowController *controller, std::unique_ptr<VLDocument> fresh)
+{
+    VLDocument *document = controller->document();
+    fresh->updateChangeCount(VLDocument::kChangeCleared);
+    fresh->setOpenLock(document->openLock());
+    // What the old one held is thrown away, not autosaved on the way out.
+    document->setAutosaveDelay(0);
+    document->updateChangeCount(VLDocument::kChangeCleared);
+    closeWithoutReview(controller);
+    VLDocument *added = m_documentController.addDocument(std::move(fresh));
+    showDocument(added);
+    return added;
 }
 
 void AppDelegate::discardOpened(VLDocument *document)
@@ -802,6 +920,10 @@ MainWindowController *AppDelegate::windowControllerForDocument(const VLDocument 
 
 void AppDelegate::presentError(const QString &message, const QString &details)
 {
+    if (m_heldErrors) {
+        m_heldErrors->append(message);
+        return;
+    }
     QString title = TQLocalized::string(QStringLiteral("The document could not be opened."));
     if (!m_openingPath.isEmpty())
         title = TQLocalized::string(QStringLiteral("The document “%1” could not be opened."))
@@ -931,14 +1053,7 @@ bool AppDelegate::revertDocumentToSaved(MainWindowController *controller)
                         error);
         return false;
     }
-    saved->updateChangeCount(VLDocument::kChangeCleared);
-    saved->setOpenLock(document->openLock());
-    // The edits are thrown away, not autosaved on the way out.
-    document->setAutosaveDelay(0);
-    document->updateChangeCount(VLDocument::kChangeCleared);
-    closeWithoutReview(controller);
-    VLDocument *added = m_documentController.addDocument(std::move(saved));
-    showDocument(added);
+    replaceDocument(controller, std::move(saved));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "document/VLDocumentController.h"
 #include "ui/WindowServices.h"
 
+#include <QFutureWatcherBase>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -90,6 +91,11 @@ public:
     // progress was cancelled. A long open shows its progress over `over`'s window (the active window
     // when none is given), or over the whole program when there is no window.
     VLDocument *openDocument(const QString &path, QWidget *over = nullptr);
+    // Copies stopped saves left beside a package that opened are judged on a worker once its window
+    // shows, and what became of them is told when it is known; a copy found newer than the package
+    // goes back under the name, and the window shows it, unless the document was edited or saved
+    // meanwhile. Waits until every judging begun so far is settled and told (tests, benchmarks).
+    void waitForStoppedSavesJudged();
     void openDocumentFromPanel(QWidget *parent);
     // File ▸ Open Recent: opens the entry; one that is gone leaves the list, with an alert saying so.
     VLDocument *openRecentDocument(const QString &path);
@@ -179,6 +185,10 @@ private:
     void closeWithoutReview(MainWindowController *controller);
     // The window of an open cancelled after it was made goes with its document, nothing asked or kept.
     void discardOpened(VLDocument *document);
+    // The window's document gives way to `fresh`, read from its package, shown in a window of its own;
+    // what the old one held goes unsaved.
+    VLDocument *replaceDocument(MainWindowController *controller, std::unique_ptr<VLDocument> fresh);
+    void judgeStoppedSavesBeside(VLDocument *document, const QString &path);
     bool handOverToRunningInstance(const QString &path);
     void finishLaunching();
     [[noreturn]] void endForSignal(int signal);
@@ -198,6 +208,10 @@ private:
     // notice about the file waits until the open is through.
     OpenProgress *m_openProgress = nullptr;
     QList<std::pair<VLDocument *, QString>> m_pendingNotices;
+    // While set, a failed open's alert is kept here instead of shown: the open is tried again.
+    QStringList *m_heldErrors = nullptr;
+    // The judgings of copies beside opened packages still running.
+    QList<QFutureWatcherBase *> m_stoppedSavesJudgings;
     std::unique_ptr<DocumentRecovery> m_recovery;
     QString m_recoveryFolder;
     int m_autosaveDelay = kDefaultAutosaveDelay;

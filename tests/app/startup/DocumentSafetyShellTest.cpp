@@ -8,6 +8,7 @@
 #include "document/PackageOpenLock.h"
 #include "document/TemplateManager.h"
 #include "document/VLDocumentPackage.h"
+#include "document/ZipArchive.h"
 #include "app/startup/RecentDocuments.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
@@ -25,8 +26,10 @@
 #include <QAbstractButton>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -659,6 +662,84 @@ TEST_F(DocumentSafetyShellTest, WorkLeftByACrashIsOfferedBackAtTheNextStart)
     EXPECT_TRUE(QDir(recoveryFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// Copies of one document that an ended run left in two session folders (it made a second where it
+// could not reach its first): the one written last comes back once, over its package, and the other
+// goes. Where nothing proves which is older, both come back: the newer over the package, the other
+// untitled under a name of its own. The offer says the run was ended only where every copy says so.
+TEST_F(DocumentSafetyShellTest, CopiesOfOneDocumentInTwoSessionsComeBackOnceAsTheLatest)
+{
+    const QByteArray one("0123456789abcdef0123456789abcdef");
+    const QByteArray other("fedcba9876543210fedcba9876543210");
+    struct Case
+    {
+        const char *what;
+        QByteArray firstLineage;
+        QByteArray lastLineage;
+        bool keptAtEnd;
+        QStringList windows; // "name, over the package or not: notes", sorted
+    };
+    const QList<Case> cases{
+        {"one lineage", one, one, true, {"Plan.vpj, over the package: written last"}},
+        {"two lineages", one, other, false,
+         {"Plan, untitled: written first", "Plan.vpj, over the package: written last"}},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(recoveryFolder()).removeRecursively();
+        const QString package = savedPackage(QStringLiteral("Plan%1.vpj").arg(++round), QStringLiteral("as saved"));
+        const QString plan = path(QStringLiteral("Plan.vpj"));
+        QDir(plan).removeRecursively();
+        ASSERT_TRUE(QDir().rename(package, plan));
+        const QDateTime now = QDateTime::currentDateTime();
+        // The first session's copy is the older by its date too; only the second session noted the end.
+        const auto leave = [&](const QString &session, const QString &notes, const QByteArray &lineage,
+                               quint64 generation, const QDateTime &written, bool noted) {
+            const QString copy = recoveryFolder() + QLatin1Char('/') + session + QStringLiteral("/Untitled-1.vpj");
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).absolutePath()));
+            const QString made = savedPackage(QStringLiteral("copy.vpj"), notes);
+            for (const QString &file : ZipArchive::regularFilesBelow(made)) {
+                QFile entry(QDir(made).filePath(file));
+                ASSERT_TRUE(entry.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(entry.setFileTime(written, QFileDevice::FileModificationTime));
+            }
+            ASSERT_TRUE(QDir().rename(made, copy));
+            RecoveryCopyInfo info{QStringLiteral("Plan.vpj"), plan, VLDocumentPackage::fingerprintOnDisk(plan), lineage,
+                                  generation};
+            ASSERT_TRUE(DocumentRecovery::writeCopyInfo(copy, info));
+            if (noted)
+                writeBytes(QFileInfo(copy).absolutePath() + QStringLiteral("/ended-with-copies-kept"), QByteArray());
+        };
+        leave(QStringLiteral("session-first"), QStringLiteral("written first"), c.firstLineage, 3, now.addSecs(-3600),
+              false);
+        leave(QStringLiteral("session-last"), QStringLiteral("written last"), c.lastLineage, 5, now, true);
+
+        startAgain();
+        delegate->applicationDidFinishLaunching({});
+        EXPECT_EQ(panels->recoveryOffers, QList<int>{int(c.windows.size())});
+        EXPECT_EQ(panels->recoveryOffersKeptAtEnd, QList<bool>{c.keptAtEnd});
+        QStringList windows;
+        QSet<QString> titles;
+        for (MainWindowController *controller : delegate->windowControllers()) {
+            VLDocument *document = controller->document();
+            windows << document->displayName() + (document->fileURL() == plan ? QStringLiteral(", over the package: ")
+                                                                              : QStringLiteral(", untitled: "))
+                    + document->project()->notes();
+            titles.insert(controller->window()->windowTitle());
+        }
+        windows.sort();
+        EXPECT_EQ(windows, c.windows);
+        EXPECT_EQ(titles.size(), windows.size());
+        // Nothing else is kept: each window's copy is the only one left.
+        QStringList copies;
+        for (const QString &session : QDir(recoveryFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            copies += QDir(recoveryFolder() + QLatin1Char('/') + session).entryList({QStringLiteral("*.vpj")}, QDir::Dirs);
+        EXPECT_EQ(copies.size(), windows.size()) << copies.join(' ').toStdString();
+        startAgain();
+        QDir(plan).removeRecursively();
+    }
+}
+
 // Copies left by more runs than windows a start opens: the first ones open, the rest stay in the
 // folder, an alert says how many and where, and the next start offers them again.
 TEST_F(DocumentSafetyShellTest, ManyRecoveryCopiesOpenAFewAtATimeAndKeepTheRest)
@@ -1258,6 +1339,88 @@ TEST_F(DocumentSafetyShellTest, APackageHiddenByAStoppedSaveIsPutBackWhenOpened)
         delegate->windowControllerForDocument(document)->window()->close();
         flushDeletes();
         QDir(package).removeRecursively();
+    }
+}
+
+// A package that lies under its name opens at once, as it is, beside the copies stopped saves left:
+// they are judged away from the main thread once its window shows, and what became of them is told
+// when it is known. A newer copy goes back under the name and the window shows it, unless the document
+// was edited meanwhile: then nothing moves under it and the copy is told as kept.
+TEST_F(DocumentSafetyShellTest, APackageBesideCopiesOfStoppedSavesShowsFirstAndHearsOfThemLater)
+{
+    enum class Beside { SameCopy, NewerCopy };
+    struct Case
+    {
+        const char *what;
+        Beside beside;
+        bool editedMeanwhile;
+        const char *notes;       // of the window's document once the copies are judged
+        const char *alert;       // null for none
+        QStringList left;        // beside the package once the copies are judged
+    };
+    const QList<Case> cases{
+        {"a copy the same as the package", Beside::SameCopy, false, "old", nullptr, {"Plan.vpj"}},
+        {"a newer copy", Beside::NewerCopy, false, "new", "The document “Plan.vpj” was put back.",
+         {"Plan (older).vpj", "Plan.vpj"}},
+        {"a newer copy, the document edited meanwhile", Beside::NewerCopy, true, "edited",
+         "Copies of “Plan.vpj” were kept beside it.", {".Plan.vpj.saving-", "Plan.vpj"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString package = savedPackage(QStringLiteral("Plan.vpj"), QStringLiteral("old"));
+        if (c.beside == Beside::SameCopy) {
+            const QString copy = path(QStringLiteral(".Plan.vpj.previous-0123456789ab"));
+            for (const QString &file : ZipArchive::regularFilesBelow(package)) {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(QDir(copy).filePath(file)).absolutePath()));
+                ASSERT_TRUE(QFile::copy(QDir(package).filePath(file), QDir(copy).filePath(file)));
+            }
+        } else {
+            // A save stopped between its renames, and the old package put back under the name by hand.
+            VLDocumentPackage newer;
+            ASSERT_TRUE(VLDocumentPackage::readFromFolder(savedPackage(QStringLiteral("New.vpj"), QStringLiteral("new")), &newer));
+            QDir(path(QStringLiteral("New.vpj"))).removeRecursively();
+            StoppedBetweenRenames fileSystem;
+            EXPECT_THROW(newer.writeToFolder(package, nullptr, &fileSystem), SaveStopped);
+            for (const QString &name : folderEntries()) {
+                if (name.contains(QStringLiteral(".previous-")))
+                    ASSERT_TRUE(QDir().rename(path(name), package));
+            }
+        }
+        ASSERT_EQ(folderEntries().size(), 2);
+
+        panels->alerts.clear();
+        VLDocument *document = delegate->openDocument(package);
+        ASSERT_TRUE(document);
+        // Shown before anything beside it was judged.
+        EXPECT_TRUE(delegate->windowControllerForDocument(document));
+        EXPECT_EQ(document->project()->notes(), "old");
+        EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join('\n').toStdString();
+        EXPECT_EQ(folderEntries().size(), 2);
+        if (c.editedMeanwhile)
+            edit(document, QStringLiteral("edited"));
+
+        delegate->waitForStoppedSavesJudged();
+        HiddenCopyRule::waitForRemovals();
+        ASSERT_EQ(delegate->windowControllers().size(), 1);
+        VLDocument *shown = delegate->windowControllers().first()->document();
+        EXPECT_EQ(shown->project()->notes(), c.notes);
+        EXPECT_EQ(shown->fileURL(), package);
+        if (c.alert) {
+            ASSERT_EQ(panels->alerts.size(), 2);
+            EXPECT_EQ(panels->alerts.first(), c.alert);
+        } else {
+            EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join('\n').toStdString();
+        }
+        QStringList left = folderEntries();
+        left.replaceInStrings(QRegularExpression(QStringLiteral("-[0-9a-f]{12}$")), QStringLiteral("-"));
+        EXPECT_EQ(left, c.left);
+
+        if (c.editedMeanwhile)
+            shown->updateChangeCount(VLDocument::kChangeCleared);
+        delegate->windowControllers().first()->window()->close();
+        flushDeletes();
+        for (const QString &name : folderEntries())
+            QDir(path(name)).removeRecursively();
     }
 }
 

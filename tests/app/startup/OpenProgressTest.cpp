@@ -10,6 +10,7 @@
 #include "model/TaskProtocol.h"
 #include "msxml/MSPDocumentExchange.h"
 #include "platform/ReadProgress.h"
+#include "document/ZipArchive.h"
 #include "testsupport/LargePlanXml.h"
 #include "testsupport/ProgressCancel.h"
 #include "testsupport/SpecialFiles.h"
@@ -23,6 +24,7 @@
 #include <QProgressDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <map>
@@ -296,6 +298,75 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
     controller->openAction()->trigger();
     ASSERT_EQ(delegate->windowControllers().size(), 2);
     EXPECT_EQ(delegate->windowControllers().last()->document()->project()->allTasks().size(), size_t(kTasks));
+}
+
+// An archive of many files unpacks away from the main thread while its progress moves, before the
+// package it holds is there; a Cancel taken meanwhile is heard and leaves nothing of it: no package,
+// no folder made for it, no hidden folder beside it, no window.
+TEST_F(OpenProgressTest, AnArchiveUnpacksWithMovingProgressAndCancelLeavesNothing)
+{
+    const QString source = savedPackage();
+    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/Attachments")));
+    for (int i = 0; i < 3000; ++i) {
+        QFile file(source + QStringLiteral("/Attachments/file%1").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a line of an attachment\n");
+    }
+    const QString archive = path(QStringLiteral("Many.vpjz"));
+    QString error;
+    ASSERT_TRUE(ZipArchive::packFolder(source, archive, &error)) << error.toStdString();
+    ASSERT_TRUE(QDir(source).removeRecursively());
+    // Beside the settings and the recovery folder, which are the program's own.
+    const auto entries = [this] {
+        QStringList names = QDir(path(QString())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeIf([](const QString &name) {
+            return name.startsWith(QStringLiteral("settings")) || name == QStringLiteral("Recovery");
+        });
+        return names;
+    };
+    const QStringList before = entries();
+    const QString target = path(QStringLiteral("Unpacked/Many.vpj"));
+    // The bar's share of the unpacking: the first half of the read's.
+    const int unpacked = OpenProgress::kReadShare / 2;
+    // Every step turns the events, so that the bar is seen wherever it stands.
+    testsupport::ScopedValue<int> everyStep(WorkProgress::turnEveryMs(), 0);
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled while unpacking" : "unpacked");
+        panels->unpackAnswer = target;
+        std::unique_ptr<testsupport::CancelProgressAt> cancel;
+        if (cancelled)
+            cancel = std::make_unique<testsupport::CancelProgressAt>(QStringLiteral("OpenProgress"), unpacked / 4);
+        // What the bar showed before the package's files were there.
+        QSet<int> moving;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(widget);
+                if (dialog && dialog->objectName() == QLatin1String("OpenProgress") && dialog->isVisible()
+                    && !QFileInfo::exists(target + QStringLiteral("/Project.vbin")) && dialog->value() > 0)
+                    moving.insert(dialog->value());
+            }
+        });
+        look.start(0);
+        VLDocument *document = delegate->openDocument(archive);
+        look.stop();
+        flushDeletes();
+        if (cancelled) {
+            EXPECT_FALSE(document);
+            ASSERT_TRUE(cancel->pressed);
+            EXPECT_LE(cancel->lastValue, unpacked);
+            EXPECT_TRUE(delegate->windowControllers().isEmpty());
+            EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join('\n').toStdString();
+            EXPECT_EQ(entries(), before);
+        } else {
+            ASSERT_TRUE(document) << panels->alerts.join('\n').toStdString();
+            EXPECT_EQ(document->fileURL(), target);
+            EXPECT_EQ(ZipArchive::regularFilesBelow(target + QStringLiteral("/Attachments")).size(), 3000);
+            EXPECT_GE(moving.size(), 2);
+            for (const int value : moving)
+                EXPECT_LE(value, unpacked);
+        }
+    }
 }
 
 // Alerts shown with the real message box, answered by the test as a person would.

@@ -15,10 +15,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shelltest;
 
@@ -31,6 +35,7 @@ namespace {
 // lock files too; "slow copy": writing the recovery copy of what the edited package holds to a home
 // whose every write takes 300 ms; "slow copy behind": the same, edited again once the copy began;
 // "held home": with an older copy written, edited again while the recovery folder stops answering;
+// "autosaved": waiting with copies of an earlier state written;
 // anything else: waiting in its event loop).
 const char kTerminationChild[] = "VELMORA_TEST_TERMINATION_CHILD";
 const char kTerminationDoing[] = "VELMORA_TEST_TERMINATION_DOING";
@@ -134,6 +139,15 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
             ready();
             edited->saveDocument();
         });
+    } else if (doing == QLatin1String("autosaved")) {
+        // Copies of an earlier state are written first; the last edits come after them.
+        edit(edited, QStringLiteral("autosaved"));
+        edit(untitled, QStringLiteral("autosaved"));
+        ASSERT_TRUE(edited->autosave());
+        ASSERT_TRUE(untitled->autosave());
+        edit(edited, QStringLiteral("edited before the end"));
+        edit(untitled, QStringLiteral("untitled work"));
+        ready();
     } else if (doing == QLatin1String("alerts")) {
         // The second shows over the first, in the first's loop; ready once both are up.
         QTimer::singleShot(0, [&] { delegate.openDocument(folder + QStringLiteral("/Missing.vpj")); });
@@ -178,11 +192,12 @@ protected:
 // their folder answers; one left on a share that does not is taken over by the next start. The next
 // start offers back the newest work that reached the disk, as kept when the program was ended only
 // where every copy was, with the packages as last saved. A recovery folder removed while it ran is
-// made again for those copies; where none can be made, the program still ends, with nothing told.
+// made again for those copies; where none can be made, the program still ends, with nothing told; one
+// made unreadable while it ran comes back with one copy of each document, the last.
 // Even with its event loop held, where the signal cannot be taken up, it ends.
 TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndNoLocks)
 {
-    enum class RecoveryFolder { Kept, Removed, Blocked };
+    enum class RecoveryFolder { Kept, Removed, Blocked, Unreadable };
     const QStringList allWork{QStringLiteral(": untitled work"), QStringLiteral("Edited.vpj: edited before the end")};
     const struct
     {
@@ -213,10 +228,14 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
          true, allWork},
         {"SIGINT while the recovery folder does not answer", SIGINT, "held home", RecoveryFolder::Kept, false, false,
          {QStringLiteral("Edited.vpj: older work")}},
+        {"SIGTERM after the recovery folder was made unreadable", SIGTERM, "autosaved", RecoveryFolder::Unreadable, false,
+         true, allWork},
     };
     int round = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.recoveryFolder == RecoveryFolder::Unreadable && ::geteuid() == 0)
+            continue; // root reads through any folder's mode
         const QString folder = path(QStringLiteral("run%1").arg(++round));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString edited = savedPackage(folder + QStringLiteral("/Edited.vpj"), QStringLiteral("as saved"));
@@ -249,7 +268,10 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
             ASSERT_TRUE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
 
         const QString recoveryFolder = folder + QStringLiteral("/Recovery");
-        if (c.recoveryFolder != RecoveryFolder::Kept) {
+        const auto readable = qScopeGuard([&] { ::chmod(QFile::encodeName(recoveryFolder).constData(), 0700); });
+        if (c.recoveryFolder == RecoveryFolder::Unreadable) {
+            ASSERT_EQ(::chmod(QFile::encodeName(recoveryFolder).constData(), 0), 0);
+        } else if (c.recoveryFolder != RecoveryFolder::Kept) {
             ASSERT_TRUE(QDir(recoveryFolder).removeRecursively());
         }
         // A file where the folder should be: no user, root included, can make the folder there.
