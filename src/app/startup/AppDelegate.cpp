@@ -50,6 +50,14 @@ AppDelegate *AppDelegate::s_shared = nullptr;
 
 namespace {
 
+// The alert's first line over what became of the copies a stopped save left beside a package: its
+// text below says, copy by copy, which went and which stayed.
+QString stoppedSavesHeading(bool putBack, const QString &name)
+{
+    return putBack ? TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(name)
+                   : TQLocalized::string(QStringLiteral("Copies of “%1” were found beside it.")).arg(name);
+}
+
 // While the program ends for a signal nobody is there to answer: what would be told is not shown.
 class QuietPanels : public ShellPanels
 {
@@ -413,9 +421,7 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
         MainWindowController *controller = opened ? windowControllerForDocument(opened) : nullptr;
         const QString name = QFileInfo(path).fileName();
         m_panels->alert(controller ? controller->window() : activeWindow(),
-                        stopped.putBack ? TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(name)
-                                        : TQLocalized::string(QStringLiteral("Copies of “%1” were kept beside it.")).arg(name),
-                        stopped.told);
+                        stoppedSavesHeading(stopped.putBack, name), stopped.told);
     };
     if (!QFileInfo::exists(path)) {
         // Copies a stopped save left beside the name are told of, with what can be done with them.
@@ -506,9 +512,7 @@ void AppDelegate::judgeStoppedSavesBeside(VLDocument *document, const QString &p
             return;
         const QString name = QFileInfo(path).fileName();
         m_panels->alert(controller ? controller->window() : activeWindow(),
-                        settled.putBack ? TQLocalized::string(QStringLiteral("The document “%1” was put back.")).arg(name)
-                                        : TQLocalized::string(QStringLiteral("Copies of “%1” were kept beside it.")).arg(name),
-                        told);
+                        stoppedSavesHeading(settled.putBack, name), told);
     });
     judging->setFuture(QtConcurrent::run([path] { return VLDocumentPackage::judgeStoppedSaves(path); }));
 }

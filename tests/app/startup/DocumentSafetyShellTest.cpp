@@ -1359,11 +1359,12 @@ TEST_F(DocumentSafetyShellTest, APackageBesideCopiesOfStoppedSavesShowsFirstAndH
         QStringList left;        // beside the package once the copies are judged
     };
     const QList<Case> cases{
-        {"a copy the same as the package", Beside::SameCopy, false, "old", nullptr, {"Plan.vpj"}},
+        {"a copy the same as the package", Beside::SameCopy, false, "old", "Copies of “Plan.vpj” were found beside it.",
+         {"Plan.vpj"}},
         {"a newer copy", Beside::NewerCopy, false, "new", "The document “Plan.vpj” was put back.",
          {"Plan (older).vpj", "Plan.vpj"}},
         {"a newer copy, the document edited meanwhile", Beside::NewerCopy, true, "edited",
-         "Copies of “Plan.vpj” were kept beside it.", {".Plan.vpj.saving-", "Plan.vpj"}},
+         "Copies of “Plan.vpj” were found beside it.", {".Plan.vpj.saving-", "Plan.vpj"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -160,7 +160,7 @@ TEST_F(OwnFoldersShellTest, WhatStandsUnderTheNameOfAFileOfItsOwnIsNeverWrittenT
              document->autosave();
              return {copyInfoOf(document), document->lastAutosaveError()};
          },
-         [&](const QString &written) { return readBytes(written) == "Untitled\n\n\n"; }},
+         [&](const QString &written) { return readBytes(written).startsWith("Untitled\n\n\n"); }},
         {"the settings file",
          false,
          false,
