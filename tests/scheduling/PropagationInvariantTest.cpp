@@ -347,6 +347,26 @@ TEST_P(LengthChangePlan, ASecondWholeRedateMovesNothing)
     EXPECT_EQ(first, placement(project));
 }
 
+// After every change of a length, the plan stands where a whole re-date then puts it. Not yet so:
+// a change of a person's productivity re-places their tasks in one round that does not settle them,
+// and a few single edits still leave groups and milestones earlier than a re-date does.
+TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
+{
+    build();
+    ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    QStringList history;
+    for (int step = 0; step < 80; ++step) {
+        // From a plan a re-date leaves as it is.
+        project->reDateAllTasks();
+        history << changeALength();
+        const std::string edited = placement(project);
+        project->reDateAllTasks();
+        const std::string redated = placement(project);
+        ASSERT_EQ(edited, redated) << "after " << history.join(QStringLiteral("; ")).toStdString();
+        ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    }
+}
+
 // A (ten days) -FF-> B (five days of one person's work) -FS-> C (ten days), planned forward; and
 // A -FS-> B -SS-> C planned backward. Each change of B's length, one after the other, leaves the plan as a re-date.
 class EachLengthCause : public SchedulingTest, public ::testing::WithParamInterface<bool>
