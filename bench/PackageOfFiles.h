@@ -44,6 +44,12 @@ inline QString packageOfFiles(const QString &folder, int files)
     return package;
 }
 
+// Where a save of "Many.vpj" in the folder that stopped after renaming it away leaves the old package.
+inline QString stoppedSaveCopyPath(const QString &folder)
+{
+    return folder + QStringLiteral("/.Many.vpj.previous-0123456789ab");
+}
+
 // The package as it was before a save that stopped after renaming it away: the same files at `copy`.
 inline bool copyBeside(const QString &package, const QString &copy)
 {

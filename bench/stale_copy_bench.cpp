@@ -28,7 +28,7 @@ void BM_OpenBesideAnOlderCopy(benchmark::State &state)
         state.SkipWithError("the package could not be made");
         return;
     }
-    const QString copy = dir.filePath(QStringLiteral(".Many.vpj.previous-0123456789ab"));
+    const QString copy = benchplan::stoppedSaveCopyPath(dir.path());
     for (auto _ : state) {
         state.PauseTiming();
         if (!copyBeside(package, copy)) {

@@ -91,7 +91,7 @@ void BM_OpenBesideAStaleCopy(benchmark::State &state)
         state.SkipWithError("the package could not be made");
         return;
     }
-    const QString copy = dir.filePath(QStringLiteral(".Many.vpj.previous-0123456789ab"));
+    const QString copy = benchplan::stoppedSaveCopyPath(dir.path());
     QuietPanels *panels = nullptr;
     auto delegate = quietDelegate(&panels);
     double still = 0;
