@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -148,7 +149,9 @@ TEST(HeapReserve, LeavesItsMemoryWithTheAllocator)
         reserve.release();
         EXPECT_EQ(reserve.held(), 0u);
     }
-    EXPECT_GE(hugepageheap::HeapReserve::heapFree(), before + kBytes - (std::size_t(1) << 20));
+    // The reserve may have taken what was already free in the heap; either way the heap now holds at
+    // least the reserve's size free, and no less than it held before.
+    EXPECT_GE(hugepageheap::HeapReserve::heapFree(), std::max(before, kBytes) - (std::size_t(1) << 20));
 }
 
 // Every window takes a reserve: the piece that stays taken is one for the program, not one per window
