@@ -32,7 +32,7 @@ using namespace shelltest;
 
 namespace {
 
-// A window on five one-day tasks t0 … t4, each starting a day after the one before.
+// A window on five one-day tasks t0 … t4, each starting a working day after the one before.
 class SelectedRowsAndPointerTest : public ShellTest
 {
 protected:
@@ -48,6 +48,8 @@ protected:
             after = project->addNewTask(kTaskKind, after);
             ids.append(after);
         }
+        // A Monday, so that all five fall on working days whatever day the test runs.
+        project->startDate(testsupport::localDate(2026, 3, 2, 8));
         const Date start = *project->startDate();
         for (int i = 0; i < ids.size(); ++i)
             project->taskFromID(ids[i])->startDate(start.addingTimeInterval(86400.0 * i));
