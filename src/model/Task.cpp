@@ -563,7 +563,6 @@ void Task::duration(double value)
     if (value == m_duration)
         return;
     askForSnapshot();
-    m_placedByRelations = standsWhereARedatePutsIt();
     if (!staffResources().isEmpty() && (m_fixedTaskType == 0 || m_fixedTaskType == 1)) {
         setDurationWhenAreStaffs(value);
         post(QStringLiteral("ChangeTaskDurationObject"));
@@ -595,7 +594,7 @@ void Task::setDurationWhenNoStaffs(double value)
     m_duration = value;
     m_effort = m_duration;
     checkEffortDone();
-    placeAfterLengthChange(m_placedByRelations);
+    placeAfterLengthChange();
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
@@ -605,7 +604,7 @@ void Task::setDurationWhenAreStaffs(double value)
     m_duration = value;
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, value);
     checkEffortDone();
-    placeAfterLengthChange(m_placedByRelations);
+    placeAfterLengthChange();
 }
 
 void Task::effort(double value)
@@ -619,7 +618,6 @@ void Task::effort(double value)
     const bool staffs = !staffResources().isEmpty();
     if (staffs && m_fixedTaskType > 1)
         return;
-    m_placedByRelations = standsWhereARedatePutsIt();
     if (staffs)
         setEffortWhenAreStaffs(value);
     else
@@ -630,7 +628,7 @@ void Task::setEffortWhenNoStaffs(double value)
 {
     m_duration = m_effort = value;
     checkEffortDone();
-    placeAfterLengthChange(m_placedByRelations);
+    placeAfterLengthChange();
 }
 
 void Task::setEffortWhenAreStaffs(double value)
@@ -638,7 +636,7 @@ void Task::setEffortWhenAreStaffs(double value)
     m_effort = value;
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, value);
     checkEffortDone();
-    placeAfterLengthChange(m_placedByRelations);
+    placeAfterLengthChange();
 }
 
 void Task::completed(float percent)
@@ -916,26 +914,17 @@ bool Task::areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate
 
 OptionalDate Task::enumerateStartDate()
 {
-    return placeByOwnRelations(false, true);
+    return placeByOwnRelations(false);
 }
 
 // After any change of the task's length, whatever changed it, the task is placed by its own relations
-// as a re-date places it, and then what depends on it follows. `wherePutByRelations`: it stood where
-// they put it before the change; a task placed later by hand keeps its start (forward) or its end
-// (backward) for as long as its relations allow it.
-void Task::placeAfterLengthChange(bool wherePutByRelations)
+// as a re-date places it, and then what depends on it follows. A start moved by hand is a date, not a
+// constraint: a re-date does not keep it, so neither does a change of the length.
+void Task::placeAfterLengthChange()
 {
     announce(QStringLiteral("duration"));
     announce(QStringLiteral("effort"));
-    placeByOwnRelations(true, wherePutByRelations);
-}
-
-bool Task::standsWhereARedatePutsIt()
-{
-    if (!canEnumerateStartDate() || !env())
-        return false;
-    const OptionalDate start = redatedStart(fatherObject(), m_duration);
-    return start && start == m_startDate;
+    placeByOwnRelations(true);
 }
 
 // A task a re-date leaves where it is (pinned, or with no place to go) keeps its start planning
@@ -970,7 +959,7 @@ OptionalDate Task::redatedStart(FatherProtocol *parent, double duration)
     return start;
 }
 
-OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelations)
+OptionalDate Task::placeByOwnRelations(bool lengthChanged)
 {
     SchedulingEnvironment *e = env();
     if (!e)
@@ -999,13 +988,7 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelati
     const double duration = durationFromDate(m_startDate, true);
     m_duration = duration;
     m_effort = newEffort();
-    OptionalDate start = redatedStart(parent, duration);
-    if (lengthChanged && start && !wherePutByRelations) {
-        const bool forward = projectDirection() == kDirectionForward;
-        const OptionalDate kept = forward ? m_startDate : startPlacedByEffort(m_endDate);
-        if (kept && (forward ? *kept >= *start : *kept <= *start))
-            start = std::nullopt;
-    }
+    const OptionalDate start = redatedStart(parent, duration);
     if (!start) {
         // A re-date that finds no place leaves the task as it was; a new length stays.
         if (lengthChanged) {
@@ -1031,10 +1014,15 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelati
     m_startDate = start;
     m_effort = newEffort();
     checkEffortDone();
-    // Without work resources effort and duration walk the same line: the test end is the end.
-    m_endDate = m_resources.isEmpty() && m_effort == duration
-                    ? durationEnd()
-                    : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
+    // Without work resources effort and duration walk the same line: the test end is the end. Planning
+    // backward, a task without effort ends where it starts, at the close of a working piece: walked
+    // forward, no effort would end at the opening of the next.
+    if (m_effort == 0.0 && projectDirection() == kDirectionBackward)
+        m_endDate = start;
+    else
+        m_endDate = m_resources.isEmpty() && m_effort == duration
+                        ? durationEnd()
+                        : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
     announceDates();
     if (lengthChanged)
         post(QStringLiteral("RefreshSideInfoViews"));
