@@ -394,11 +394,45 @@ TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
 // A -FS-> B -SS-> C planned backward. Each change of B's length, one after the other, leaves the plan as a re-date.
 class EachLengthCause : public SchedulingTest, public ::testing::WithParamInterface<bool>
 {
+protected:
+    struct Edit
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    bool backward() const { return GetParam(); }
+    // Planned backward to a fixed end where the parameter says so, from a plan a re-date leaves.
+    void planInDirection()
+    {
+        if (backward()) {
+            project->endDate(localDate(2026, 3, 27, 18, 0));
+            project->direction(kDirectionBackward);
+        }
+        project->reDateAllTasks();
+    }
+    // Each edit in turn, after `before` and with `checked` after it: the plan then stands where a
+    // whole re-date puts it, every relation kept.
+    void expectEachLeavesARedate(const std::vector<Edit> &edits, const std::function<void()> &before = {},
+                                 const std::function<void()> &checked = {})
+    {
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(edit.name);
+            if (before)
+                before();
+            edit.make();
+            if (checked)
+                checked();
+            const std::string edited = placement(project);
+            EXPECT_TRUE(brokenRelationBounds(project).isEmpty())
+                << brokenRelationBounds(project).join('\n').toStdString();
+            project->reDateAllTasks();
+            EXPECT_EQ(edited, placement(project));
+        }
+    }
 };
 
 TEST_P(EachLengthCause, LeavesThePlanAsARedate)
 {
-    const bool backward = GetParam();
     document->projectSettings()->criticalPath()->setEnabled(true);
     const qint64 a = 0;
     const qint64 b = appendTask(QStringLiteral("B"));
@@ -409,18 +443,10 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
     auto *first = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
     auto *second = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
     task(b)->addResourceWithID(first->uniqueID());
-    ASSERT_TRUE(Relation::createDefaultFrom(a, b, backward ? kFinishToStart : kFinishToFinish, 0.0, document.get()));
-    ASSERT_TRUE(Relation::createDefaultFrom(b, c, backward ? kStartToStart : kFinishToStart, 0.0, document.get()));
-    if (backward) {
-        project->endDate(localDate(2026, 3, 27, 18, 0));
-        project->direction(kDirectionBackward);
-    }
-    project->reDateAllTasks();
-    const struct
-    {
-        const char *edit;
-        std::function<void()> make;
-    } edits[] = {
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, backward() ? kFinishToStart : kFinishToFinish, 0.0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, backward() ? kStartToStart : kFinishToStart, 0.0, document.get()));
+    planInDirection();
+    expectEachLeavesARedate({
         {"units 100 to 50", [&] { task(b)->setAssignment(50, first->uniqueID()); }},
         {"units back to 100", [&] { task(b)->setAssignment(100, first->uniqueID()); }},
         {"effort 5d to 8d", [&] { task(b)->effort(8 * kDay); }},
@@ -429,15 +455,7 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
         {"the first released", [&] { task(b)->removeResourceWithID(first->uniqueID()); }},
         {"the second released", [&] { task(b)->removeResourceWithID(second->uniqueID()); }},
         {"duration 3d", [&] { task(b)->duration(3 * kDay); }},
-    };
-    for (const auto &edit : edits) {
-        SCOPED_TRACE(edit.edit);
-        edit.make();
-        const std::string edited = placement(project);
-        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
-        project->reDateAllTasks();
-        EXPECT_EQ(edited, placement(project));
-    }
+    });
 }
 
 // A task moved by hand away from where its relations put it (later planning forward, earlier planning
@@ -445,7 +463,6 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
 // cause, places it where a re-date puts it.
 TEST_P(EachLengthCause, AHandMovedTaskGoesWhereARedatePutsIt)
 {
-    const bool backward = GetParam();
     const qint64 a = 0;
     const qint64 b = appendTask(QStringLiteral("B"));
     task(a)->duration(2 * kDay);
@@ -453,33 +470,21 @@ TEST_P(EachLengthCause, AHandMovedTaskGoesWhereARedatePutsIt)
     auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
     task(b)->addResourceWithID(person->uniqueID());
     ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
-    if (backward) {
-        project->endDate(localDate(2026, 3, 27, 18, 0));
-        project->direction(kDirectionBackward);
-    }
-    project->reDateAllTasks();
-    const struct
-    {
-        const char *edit;
-        std::function<void()> make;
-    } edits[] = {
-        {"duration", [&] { task(b)->duration(task(b)->duration() + kDay); }},
-        {"effort", [&] { task(b)->effort(task(b)->effort() + kDay); }},
-        {"units", [&] { task(b)->setAssignment(task(b)->resources().value(person->uniqueID()) == 100 ? 50 : 100, person->uniqueID()); }},
-        {"productivity", [&] { person->productivity(person->productivity() == 100 ? 150 : 100); }},
-    };
-    for (const auto &edit : edits) {
-        SCOPED_TRACE(edit.edit);
-        // Three days away from its place, by hand.
-        if (backward)
+    planInDirection();
+    const qint64 who = person->uniqueID();
+    // Three days away from its place, by hand, before each edit.
+    const auto moveByHand = [&] {
+        if (backward())
             task(b)->endDate(task(b)->endDate()->addingTimeInterval(-3 * 24 * 3600.0));
         else
             task(b)->startDate(task(b)->startDate()->addingTimeInterval(3 * 24 * 3600.0));
-        edit.make();
-        const std::string edited = placement(project);
-        project->reDateAllTasks();
-        EXPECT_EQ(edited, placement(project));
-    }
+    };
+    expectEachLeavesARedate({
+        {"duration", [&] { task(b)->duration(task(b)->duration() + kDay); }},
+        {"effort", [&] { task(b)->effort(task(b)->effort() + kDay); }},
+        {"units", [&] { task(b)->setAssignment(task(b)->resources().value(who) == 100 ? 50 : 100, who); }},
+        {"productivity", [&] { person->productivity(person->productivity() == 100 ? 150 : 100); }},
+    }, moveByHand);
 }
 
 // A task of fixed duration keeps its length when its person's rate changes and takes new effort: planning
@@ -487,7 +492,6 @@ TEST_P(EachLengthCause, AHandMovedTaskGoesWhereARedatePutsIt)
 // walked at the new rate, would put its start.
 TEST_P(EachLengthCause, AFixedDurationTaskKeepsItsPlaceWhenItsRateChanges)
 {
-    const bool backward = GetParam();
     const qint64 a = 0;
     const qint64 b = appendTask(QStringLiteral("B"));
     task(a)->duration(3 * kDay);
@@ -496,35 +500,21 @@ TEST_P(EachLengthCause, AFixedDurationTaskKeepsItsPlaceWhenItsRateChanges)
     task(b)->duration(5 * kDay);
     task(b)->addResourceWithID(person->uniqueID());
     ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
-    if (backward) {
-        project->endDate(localDate(2026, 3, 27, 18, 0));
-        project->direction(kDirectionBackward);
-    }
-    project->reDateAllTasks();
+    planInDirection();
     const QString start = task(b)->startDate()->toIsoString();
     const QString end = task(b)->endDate()->toIsoString();
-    const struct
-    {
-        const char *edit;
-        std::function<void()> make;
-    } edits[] = {
+    double effort = 0.0;
+    expectEachLeavesARedate({
         {"productivity 75", [&] { person->productivity(75); }},
         {"productivity 150", [&] { person->productivity(150); }},
         {"units 50", [&] { task(b)->setAssignment(50, person->uniqueID()); }},
         {"units 100", [&] { task(b)->setAssignment(100, person->uniqueID()); }},
-    };
-    for (const auto &edit : edits) {
-        SCOPED_TRACE(edit.edit);
-        const double effort = task(b)->effort();
-        edit.make();
+    }, [&] { effort = task(b)->effort(); }, [&] {
         EXPECT_NE(task(b)->effort(), effort);
         EXPECT_EQ(task(b)->duration(), 5 * kDay);
         EXPECT_EQ(task(b)->startDate()->toIsoString(), start);
         EXPECT_EQ(task(b)->endDate()->toIsoString(), end);
-        const std::string edited = placement(project);
-        project->reDateAllTasks();
-        EXPECT_EQ(edited, placement(project));
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
