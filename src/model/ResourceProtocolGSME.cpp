@@ -75,7 +75,7 @@ void ResourceProtocolGSME::refreshTasks()
     for (TaskProtocolMTG *task : p->tasksInScheduleOrder(ids)) {
         // The new rate gives a task a new length; other items are only re-dated.
         if (auto *plain = dynamic_cast<Task *>(task))
-            plain->placeAfterLengthChange();
+            plain->placeAfterLengthChange(true);
         else
             task->enumerateStartDate();
     }

@@ -563,6 +563,7 @@ void Task::duration(double value)
     if (value == m_duration)
         return;
     askForSnapshot();
+    m_placedByRelations = standsWhereARedatePutsIt();
     if (!staffResources().isEmpty() && (m_fixedTaskType == 0 || m_fixedTaskType == 1)) {
         setDurationWhenAreStaffs(value);
         post(QStringLiteral("ChangeTaskDurationObject"));
@@ -594,7 +595,7 @@ void Task::setDurationWhenNoStaffs(double value)
     m_duration = value;
     m_effort = m_duration;
     checkEffortDone();
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
     if (Project *p = project())
         p->calculatingCriticalPath(false);
 }
@@ -604,7 +605,7 @@ void Task::setDurationWhenAreStaffs(double value)
     m_duration = value;
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, value);
     checkEffortDone();
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::effort(double value)
@@ -618,6 +619,7 @@ void Task::effort(double value)
     const bool staffs = !staffResources().isEmpty();
     if (staffs && m_fixedTaskType > 1)
         return;
+    m_placedByRelations = standsWhereARedatePutsIt();
     if (staffs)
         setEffortWhenAreStaffs(value);
     else
@@ -628,7 +630,7 @@ void Task::setEffortWhenNoStaffs(double value)
 {
     m_duration = m_effort = value;
     checkEffortDone();
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::setEffortWhenAreStaffs(double value)
@@ -636,7 +638,7 @@ void Task::setEffortWhenAreStaffs(double value)
     m_effort = value;
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, value);
     checkEffortDone();
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::completed(float percent)
@@ -914,17 +916,26 @@ bool Task::areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate
 
 OptionalDate Task::enumerateStartDate()
 {
-    return placeByOwnRelations(false);
+    return placeByOwnRelations(false, true);
 }
 
 // After any change of the task's length, whatever changed it, the task is placed by its own relations
-// as a re-date places it, and then what depends on it follows. A start moved by hand is a date, not a
-// constraint: a re-date does not keep it, so neither does a change of the length.
-void Task::placeAfterLengthChange()
+// as a re-date places it, and then what depends on it follows. `wherePutByRelations`: it stood where
+// they put it before the change; a task placed later by hand keeps its start (forward) or its end
+// (backward) for as long as its relations allow it.
+void Task::placeAfterLengthChange(bool wherePutByRelations)
 {
     announce(QStringLiteral("duration"));
     announce(QStringLiteral("effort"));
-    placeByOwnRelations(true);
+    placeByOwnRelations(true, wherePutByRelations);
+}
+
+bool Task::standsWhereARedatePutsIt()
+{
+    if (!canEnumerateStartDate() || !env())
+        return false;
+    const OptionalDate start = redatedStart(fatherObject(), m_duration);
+    return start && start == m_startDate;
 }
 
 // A task a re-date leaves where it is (pinned, or with no place to go) keeps its start planning
@@ -959,7 +970,7 @@ OptionalDate Task::redatedStart(FatherProtocol *parent, double duration)
     return start;
 }
 
-OptionalDate Task::placeByOwnRelations(bool lengthChanged)
+OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelations)
 {
     SchedulingEnvironment *e = env();
     if (!e)
@@ -988,7 +999,13 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged)
     const double duration = durationFromDate(m_startDate, true);
     m_duration = duration;
     m_effort = newEffort();
-    const OptionalDate start = redatedStart(parent, duration);
+    OptionalDate start = redatedStart(parent, duration);
+    if (lengthChanged && start && !wherePutByRelations) {
+        const bool forward = projectDirection() == kDirectionForward;
+        const OptionalDate kept = forward ? m_startDate : startPlacedByEffort(m_endDate);
+        if (kept && (forward ? *kept >= *start : *kept <= *start))
+            start = std::nullopt;
+    }
     if (!start) {
         // A re-date that finds no place leaves the task as it was; a new length stays.
         if (lengthChanged) {

@@ -150,8 +150,12 @@ public:
     bool areDatesChanged(OptionalDate newEnd, double newDuration, OptionalDate newStart) const;
     OptionalDate enumerateStartDate() override;
     // After any change of the task's length (its duration, effort, people, their units or rate): placed
-    // by its own relations as a re-date places it, then its dependants follow.
-    void placeAfterLengthChange();
+    // by its own relations as a re-date places it, then its dependants follow. A task that stood later
+    // than they put it (`wherePutByRelations` false) keeps its start (forward) or end (backward) while
+    // they allow it.
+    void placeAfterLengthChange(bool wherePutByRelations);
+    // Whether the task stands where a re-date puts it at its present length.
+    bool standsWhereARedatePutsIt();
 
     // Resources.
     QSet<qint64> staffResources() const;
@@ -199,8 +203,10 @@ private:
     void rebuildEffortLineID();
     // Where a re-date puts the task; after a change of its length (`lengthChanged`) it is announced and
     // hands the change on even where its start stays.
-    OptionalDate placeByOwnRelations(bool lengthChanged);
+    OptionalDate placeByOwnRelations(bool lengthChanged, bool wherePutByRelations);
     OptionalDate redatedStart(FatherProtocol *parent, double duration);
+    // Asked before a change of the length: the task stood where its relations put it.
+    bool m_placedByRelations = true;
     void placeFreeEndByLength();
     // The assignment generation at which every work resource of this task was found to list it: a
     // re-date asks for the cost of every task, and the lists stay as they were.

@@ -76,12 +76,13 @@ void Task::addStaffResWithFxtEffort(qint64 resourceID)
     const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project()->resourceFromID(resourceID));
     if (!staff)
         return;
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.insert(resourceID, double(staff->unitsForAssign()));
     sortedResources();
     rebuildEffortLineID();
     announce("resources");
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::addStaffResWithFxtDuration(qint64 resourceID)
@@ -149,6 +150,7 @@ void Task::removeStaffResourceWithID(qint64 resourceID)
 
 void Task::removeStaffResWithFxtEffort(qint64 resourceID)
 {
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.remove(resourceID);
     sortedResources();
     rebuildEffortLineID();
@@ -160,7 +162,7 @@ void Task::removeStaffResWithFxtEffort(qint64 resourceID)
     } else {
         m_duration = m_effort;
     }
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::removeStaffResWithFxtDuration(qint64 resourceID)
@@ -232,11 +234,12 @@ void Task::setAssignment(double units, qint64 resourceID)
 
 void Task::setAssignmentWhenEffortFxdForStaffResourceID(double units, qint64 resourceID)
 {
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.insert(resourceID, units);
     rebuildEffortLineID();
     announce("resources");
     m_duration = TaskHelper::convertEffortToDurationWithTask(this, m_effort);
-    placeAfterLengthChange();
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::setAssignmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID)

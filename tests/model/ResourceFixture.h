@@ -43,8 +43,6 @@ protected:
         return result;
     }
     // A task on working days [firstDay, firstDay + days) of the week of 5 January, 09:00 to 18:00.
-    // Pinned there: a task only placed on those days would go where a re-date puts it (the plan's
-    // first day) once a person assigned to it changes its length.
     Task *taskOnDays(int firstDay, int days)
     {
         Task *t = task(addTask());
@@ -52,7 +50,6 @@ protected:
         t->setEndDateValue(localDate(2026, 1, 5 + firstDay + days - 1, 18, 0));
         t->setDurationValue(days * kDay);
         t->setEffortValue(days * kDay);
-        t->isStartDateConstant(true);
         return t;
     }
 };

@@ -99,8 +99,7 @@ TEST_F(ResourceCostTest, CostLeavesWithTheLastAssignment)
 
 // A start at the opening of a working piece, after lunch, a night or a weekend: no effort ends there
 // too, never at the close of the piece before. Planned backward, the mirror at a piece's close. The plan
-// starts (ends) there: a task only moved there would go back to where a re-date puts it with its new
-// length.
+// starts (ends) there, so that a re-date too puts the task there.
 TEST_F(DocumentEngineTest, NoEffortEndsWhereTheTaskStarts)
 {
     struct Case

@@ -63,11 +63,10 @@ TEST_F(OutlineTest, GroupSpansItsChildrenAndRollsUpTheirCosts)
     const qint64 g = addGroup();
     const qint64 a = addInto(g);
     const qint64 b = addInto(g);
-    // Lengths first: a new length places a task where a re-date puts it, not where it was moved.
-    task(a)->duration(16 * kOneHour);  // to Tuesday
-    task(b)->duration(24 * kOneHour);
     task(a)->startDate(workDay(0, 9)); // Monday
-    task(b)->startDate(workDay(2, 9)); // Wednesday to Friday
+    task(a)->duration(16 * kOneHour);  // to Tuesday
+    task(b)->startDate(workDay(2, 9)); // Wednesday
+    task(b)->duration(24 * kOneHour);  // to Friday
     EXPECT_EQ(group(g)->startDate(), workDay(0, 9));
     EXPECT_EQ(group(g)->endDate(), workDay(4, 18));
     EXPECT_DOUBLE_EQ(group(g)->duration(), 40 * kOneHour);

@@ -458,35 +458,6 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
     });
 }
 
-// A task moved by hand away from where its relations put it (later planning forward, earlier planning
-// backward) holds only a moved date, which a re-date does not keep: a change of its length, by any
-// cause, places it where a re-date puts it.
-TEST_P(EachLengthCause, AHandMovedTaskGoesWhereARedatePutsIt)
-{
-    const qint64 a = 0;
-    const qint64 b = appendTask(QStringLiteral("B"));
-    task(a)->duration(2 * kDay);
-    task(b)->duration(2 * kDay);
-    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
-    task(b)->addResourceWithID(person->uniqueID());
-    ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
-    planInDirection();
-    const qint64 who = person->uniqueID();
-    // Three days away from its place, by hand, before each edit.
-    const auto moveByHand = [&] {
-        if (backward())
-            task(b)->endDate(task(b)->endDate()->addingTimeInterval(-3 * 24 * 3600.0));
-        else
-            task(b)->startDate(task(b)->startDate()->addingTimeInterval(3 * 24 * 3600.0));
-    };
-    expectEachLeavesARedate({
-        {"duration", [&] { task(b)->duration(task(b)->duration() + kDay); }},
-        {"effort", [&] { task(b)->effort(task(b)->effort() + kDay); }},
-        {"units", [&] { task(b)->setAssignment(task(b)->resources().value(who) == 100 ? 50 : 100, who); }},
-        {"productivity", [&] { person->productivity(person->productivity() == 100 ? 150 : 100); }},
-    }, moveByHand);
-}
-
 // A task of fixed duration keeps its length when its person's rate changes and takes new effort: planning
 // backward it still ends where its successor or the project's end lets it, not where its old effort,
 // walked at the new rate, would put its start.
