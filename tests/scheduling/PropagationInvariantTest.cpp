@@ -367,12 +367,14 @@ TEST_P(LengthChangePlan, ASecondWholeRedateMovesNothing)
 }
 
 // After every change of a length, the plan stands where a whole re-date then puts it. Not yet so, in
-// about a third of the plans: a group bound through its own length (a finish-to-finish or
-// start-to-finish relation into it planning forward, a start-to-start or start-to-finish one out of it
-// planning backward) is pushed round by round within a pass against a bound that moves with its span,
-// and leaves children where a passing bound put them, where a re-date places them once against the
-// bound at the group's length; and at rates such as 75 % and 150 % a re-date after a re-date still
-// moves a chain by seconds.
+// a quarter of the plans: a group bound through its own length (a finish-to-finish or start-to-finish
+// relation into it planning forward, a start-to-start or start-to-finish one out of it planning
+// backward) is pushed round by round within a pass against a bound that moves with its span, and
+// leaves children where a passing bound put them, where a re-date places them once against the bound
+// at the group's length. Nor is a re-date always its own fixed point after such edits: a second one
+// can still move such groups, a milestone from a piece's close to the next opening, or a chain at
+// rates such as 75 % and 150 % by seconds; a calendar change, which re-dates the whole plan, fails
+// only through that.
 TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
 {
     build();
