@@ -271,6 +271,8 @@ public:
     // Makes what the first pass after opening would otherwise make under the user's first edit: the
     // order of the items, each item's working rate and each group's tally of its children's work.
     void prepareForPasses();
+    // These items in the order a pass or a re-date takes them: each after what it depends on.
+    QList<TaskProtocolMTG *> tasksInScheduleOrder(const QList<qint64> &taskIDs);
     // True while the order of the items a pass re-dates them in is made and still good.
     bool hasScheduleOrder() const { return m_rankValid; }
     // Within a pass, a top-level group without relations whose children are re-dated one after the
@@ -452,6 +454,7 @@ private:
     TaskProtocolMTG *groupRunOf(TaskProtocolMTG *next);
     bool m_bulkRedate = false;
     bool m_rankValid = true;
+    quint64 m_rankDirection = 0;
     bool m_rankRefreshAfterBatch = false;
     qint64 m_maxRank = 0;
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start

@@ -18,53 +18,41 @@ void Project::noteRelationAdded(const Relation *relation)
         return;
     const TaskProtocolMTG *from = taskFromID(relation->from());
     const TaskProtocolMTG *to = taskFromID(relation->to());
-    if (from && to && from->scheduleRank() >= to->scheduleRank())
+    if (!from || !to)
+        return;
+    // A group stands in the order twice (before and after its children): only a rebuild places the
+    // children of a group that gained a relation.
+    const bool forward = m_direction == kDirectionForward;
+    if (from->isGroup() || to->isGroup()
+        || (forward ? from->scheduleRank() >= to->scheduleRank() : to->scheduleRank() >= from->scheduleRank()))
         m_rankValid = false;
 }
 
-// Ranks every item in a topological order of the relations (outline position breaks ties); items on a
-// loop follow the rest in outline order. Kept until a relation runs against it.
+// Ranks every item in the order a whole re-date takes them (see scheduleOrderForWholeProject), so that
+// a pass and a re-date agree on what waits for what. Kept until a relation runs against it, the outline
+// changes or the direction turns.
 void Project::ensureScheduleOrder()
 {
-    if (m_rankValid)
+    if (m_rankValid && m_rankDirection == m_direction)
         return;
-    std::unordered_map<qint64, int> inDegree;
-    std::unordered_map<qint64, std::vector<qint64>> successors;
-    inDegree.reserve(m_allTasks.size());
-    for (const auto &[id, task] : m_allTasks)
-        inDegree[id] = 0;
-    for (const auto &[id, relation] : m_allRelations) {
-        if (relation->from() == relation->to() || !inDegree.count(relation->from()) || !inDegree.count(relation->to()))
-            continue;
-        successors[relation->from()].push_back(relation->to());
-        ++inDegree[relation->to()];
+    scheduleOrderForWholeProject();
+}
+
+QList<TaskProtocolMTG *> Project::tasksInScheduleOrder(const QList<qint64> &taskIDs)
+{
+    ensureScheduleOrder();
+    std::vector<std::pair<qint64, TaskProtocolMTG *>> ranked;
+    ranked.reserve(size_t(taskIDs.size()));
+    for (qint64 id : taskIDs) {
+        if (TaskProtocolMTG *task = taskFromID(id))
+            ranked.emplace_back(task->scheduleRank(), task);
     }
-    using Entry = std::pair<qint64, qint64>; // position, identifier
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
-    for (const auto &[id, degree] : inDegree) {
-        if (degree == 0)
-            ready.emplace(taskFromID(id)->currentPosition(), id);
-    }
-    qint64 rank = 0;
-    while (!ready.empty()) {
-        const qint64 id = ready.top().second;
-        ready.pop();
-        taskFromID(id)->setScheduleRank(++rank);
-        inDegree[id] = -1;
-        for (qint64 next : successors[id]) {
-            if (--inDegree[next] == 0)
-                ready.emplace(taskFromID(next)->currentPosition(), next);
-        }
-    }
-    QList<TaskProtocolMTG *> rest;
-    for (const auto &[id, degree] : inDegree) {
-        if (degree > 0)
-            rest.append(taskFromID(id));
-    }
-    for (TaskProtocolMTG *task : tasksSortedByPosition(rest))
-        task->setScheduleRank(++rank);
-    m_maxRank = rank;
-    m_rankValid = true;
+    std::sort(ranked.begin(), ranked.end(), [](const auto &l, const auto &r) { return l.first < r.first; });
+    QList<TaskProtocolMTG *> result;
+    result.reserve(qsizetype(ranked.size()));
+    for (const auto &[rank, task] : ranked)
+        result.append(task);
+    return result;
 }
 
 // A pass hands the change on to the dependants of each item that changed: successors planning forward,
@@ -116,9 +104,9 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
     // The arrows of this item are announced once the pass is done.
     m_passedRelations.push_back(-1);
     const bool forward = m_direction == kDirectionForward;
-    // Forward: lowest rank first; backward: highest rank first.
-    auto later = [forward](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
-        return forward ? a.first > b.first : a.first < b.first;
+    // Lowest rank first: the ranks follow the direction.
+    auto later = [](const std::pair<qint64, qint64> &a, const std::pair<qint64, qint64> &b) {
+        return a.first > b.first;
     };
     for (const TaskProtocolMTG::ResolvedRelation &entry : task->resolvedRelations(*this)) {
         // Both ends of a relation pass it on: its arrow is announced once a pass.
@@ -277,7 +265,8 @@ void Project::reloadHeldGroup()
 
 // A group is placed from its children, and its children are bound by what the group itself depends
 // on: each group is re-dated after its children, and its children after what the group depends on
-// (through a gate of the group that stands for its relations' bounds).
+// (through a gate of the group that stands for its relations' bounds). Ranks every item for the
+// passes on the way.
 QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
 {
     const QList<TaskProtocolMTG *> byWBS = tasksSortedByWBS(projectTasks());
@@ -357,13 +346,23 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
         }
         done[size_t(node)] = true;
         ++taken;
-        if (node < count)
+        // A pass re-dates a group where its gate stands: what the group depends on has settled by
+        // then, and re-dating it places its children.
+        if (node < count) {
             order.append(byWBS[node]);
+            if (!byWBS[node]->isGroup())
+                byWBS[node]->setScheduleRank(qint64(taken));
+        } else {
+            byWBS[keyOf[size_t(node)]]->setScheduleRank(qint64(taken));
+        }
         for (qint64 next : dependants[size_t(node)]) {
             if (--inDegree[size_t(next)] == 0 && !done[size_t(next)])
                 ready.emplace(keyOf[size_t(next)], next);
         }
     }
+    m_maxRank = qint64(taken);
+    m_rankValid = true;
+    m_rankDirection = m_direction;
     return order;
 }
 

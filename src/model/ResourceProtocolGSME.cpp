@@ -68,9 +68,11 @@ void ResourceProtocolGSME::refreshTasks()
     if (!p)
         return;
     const QList<qint64> ids(m_tasks.cbegin(), m_tasks.cend());
-    // Each re-dated task reloads this resource; one rebuild at the end is enough.
+    // Each re-dated task reloads this resource; one rebuild at the end is enough. Each task is placed
+    // after those it depends on, as a re-date takes them: placed before them, it would read their
+    // dates from before the change.
     ResourceReloadBatch batch;
-    for (TaskProtocolMTG *task : p->tasksSortedByWBS(ids)) {
+    for (TaskProtocolMTG *task : p->tasksInScheduleOrder(ids)) {
         // The new rate gives a task a new length; other items are only re-dated.
         if (auto *plain = dynamic_cast<Task *>(task))
             plain->placeAfterLengthChange(true);

@@ -991,11 +991,14 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelati
             handOnNewLength();
         return m_startDate;
     }
-    // The bounds of its finish-to-finish and start-to-finish relations are walked back by its length:
-    // the length its rate gives now, not one kept from before the rate changed.
+    // The bounds of its finish-to-finish and start-to-finish relations, and the latest end planning
+    // backward, are walked back by its length: the duration and effort its rate gives now, not those
+    // kept from before the rate changed.
     const double oldDuration = m_duration;
+    const double oldEffort = m_effort;
     const double duration = durationFromDate(m_startDate, true);
     m_duration = duration;
+    m_effort = newEffort();
     OptionalDate start = redatedStart(parent, duration);
     if (lengthChanged && start && !wherePutByRelations) {
         const bool forward = projectDirection() == kDirectionForward;
@@ -1004,9 +1007,13 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelati
             start = std::nullopt;
     }
     if (!start) {
-        m_duration = oldDuration;
-        if (lengthChanged)
+        // A re-date that finds no place leaves the task as it was; a new length stays.
+        if (lengthChanged) {
             handOnNewLength();
+        } else {
+            m_duration = oldDuration;
+            m_effort = oldEffort;
+        }
         return m_startDate;
     }
     // The end the duration gives is walked only where it is needed: to tell whether an item that
@@ -1024,10 +1031,15 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelati
     m_startDate = start;
     m_effort = newEffort();
     checkEffortDone();
-    // Without work resources effort and duration walk the same line: the test end is the end.
-    m_endDate = m_resources.isEmpty() && m_effort == duration
-                    ? durationEnd()
-                    : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
+    // Without work resources effort and duration walk the same line: the test end is the end. Planning
+    // backward, a task without effort ends where it starts, at the close of a working piece: walked
+    // forward, no effort would end at the opening of the next.
+    if (m_effort == 0.0 && projectDirection() == kDirectionBackward)
+        m_endDate = start;
+    else
+        m_endDate = m_resources.isEmpty() && m_effort == duration
+                        ? durationEnd()
+                        : e->addWorkTimeIntervalEffort(this, m_effort, *start, false);
     announceDates();
     if (lengthChanged)
         post(QStringLiteral("RefreshSideInfoViews"));

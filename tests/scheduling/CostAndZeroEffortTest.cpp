@@ -98,7 +98,8 @@ TEST_F(ResourceCostTest, CostLeavesWithTheLastAssignment)
 }
 
 // A start at the opening of a working piece, after lunch, a night or a weekend: no effort ends there
-// too, never at the close of the piece before. Planned backward, the mirror at a piece's close.
+// too, never at the close of the piece before. Planned backward, the mirror at a piece's close. The plan
+// starts (ends) there, so that a re-date too puts the task there.
 TEST_F(DocumentEngineTest, NoEffortEndsWhereTheTaskStarts)
 {
     struct Case
@@ -121,14 +122,12 @@ TEST_F(DocumentEngineTest, NoEffortEndsWhereTheTaskStarts)
         SCOPED_TRACE(c.what);
         SetUp();
         if (c.backward)
-            backward(localDate(2026, 1, 30, 17, 0));
+            backward(c.anchor);
+        else
+            project->startDate(c.anchor);
         Task *t = task(addTask());
         if (c.withPerson)
             t->addResourceWithID(project->addResource());
-        if (c.backward)
-            t->endDate(c.anchor);
-        else
-            t->startDate(c.anchor);
         ASSERT_EQ(c.backward ? t->endDate() : t->startDate(), c.anchor);
 
         t->effort(0.0);

@@ -4,6 +4,7 @@
 #include "model/Materials.h"
 #include "model/ProjectSettings.h"
 #include "model/Staff.h"
+#include "worktime/VLCalendar.h"
 
 #include <functional>
 #include <map>
@@ -234,10 +235,11 @@ protected:
 
     void build()
     {
-        for (double units : {100.0, 50.0, 200.0}) {
+        // Rates that walk whole hours (100 %, 200 %) and rates that do not (75 %, 150 %).
+        for (auto [units, productivity] : {std::pair{100.0, 100.0}, {50.0, 150.0}, {200.0, 100.0}, {150.0, 75.0}}) {
             Staff *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
             person->unit(units);
-            person->productivity(units == 50.0 ? 150.0 : 100.0);
+            person->productivity(productivity);
             people.push_back(person->uniqueID());
         }
         auto cement = Materials::initWithDefaultsAndTitle(QStringLiteral("Cement"), document.get());
@@ -285,7 +287,7 @@ protected:
         Task *t = anyTask();
         const qint64 id = t->uniqueID();
         const QList<qint64> assigned = t->resources().keys();
-        switch (pick(0, 6)) {
+        switch (pick(0, 7)) {
         case 0: {
             const double value = pick(1, 40) * kHour;
             t->duration(value);
@@ -299,7 +301,7 @@ protected:
         case 2:
             if (!assigned.isEmpty()) {
                 const qint64 resource = assigned[pick(0, int(assigned.size()) - 1)];
-                const double units = std::vector<double>{25, 50, 100, 150, 200}[size_t(pick(0, 4))];
+                const double units = std::vector<double>{25, 50, 75, 100, 150, 200}[size_t(pick(0, 5))];
                 t->setAssignment(units, resource);
                 return QStringLiteral("units of %1 on %2 to %3").arg(resource).arg(id).arg(units);
             }
@@ -322,11 +324,28 @@ protected:
             person->productivity(value);
             return QStringLiteral("productivity of %1 to %2").arg(person->uniqueID()).arg(value);
         }
-        default: {
+        case 6: {
             Staff *person = anyPerson();
-            const double value = std::vector<double>{50, 100, 200}[size_t(pick(0, 2))];
+            const double value = std::vector<double>{50, 75, 100, 150, 200}[size_t(pick(0, 4))];
             person->unit(value);
             return QStringLiteral("units of %1 to %2").arg(person->uniqueID()).arg(value);
+        }
+        default: {
+            // A working day of the plan's weeks taken off a calendar, or given back: a person's own
+            // calendar or the project's, which every item without one of its own follows.
+            const bool own = pick(0, 1) == 0;
+            Staff *person = anyPerson();
+            VLCalendar *calendar = own ? person->workingCalendar() : project->projectCalendar();
+            const CalendarDay day = CalendarDay::fromDate(localDate(2026, 1, 5 + pick(0, 25), 12, 0));
+            const bool off = !calendar->isRestDay(day);
+            if (off)
+                calendar->addRestDay(day);
+            else
+                calendar->removeRestDay(day);
+            document->projectSettings()->calendarWasChanged(calendar);
+            return QStringLiteral("%1 of %2 %3").arg(off ? QStringLiteral("rest day") : QStringLiteral("working day"))
+                .arg(own ? QStringLiteral("the calendar of %1").arg(person->uniqueID()) : QStringLiteral("the project's calendar"))
+                .arg(day.toQDate().toString(Qt::ISODate));
         }
         }
     }
@@ -347,9 +366,15 @@ TEST_P(LengthChangePlan, ASecondWholeRedateMovesNothing)
     EXPECT_EQ(first, placement(project));
 }
 
-// After every change of a length, the plan stands where a whole re-date then puts it. Not yet so:
-// a change of a person's productivity re-places their tasks in one round that does not settle them,
-// and a few single edits still leave groups and milestones earlier than a re-date does.
+// After every change of a length, the plan stands where a whole re-date then puts it. Not yet so, in
+// a quarter of the plans: a group bound through its own length (a finish-to-finish or start-to-finish
+// relation into it planning forward, a start-to-start or start-to-finish one out of it planning
+// backward) is pushed round by round within a pass against a bound that moves with its span, and
+// leaves children where a passing bound put them, where a re-date places them once against the bound
+// at the group's length. Nor is a re-date always its own fixed point after such edits: a second one
+// can still move such groups, a milestone from a piece's close to the next opening, or a chain at
+// rates such as 75 % and 150 % by seconds; a calendar change, which re-dates the whole plan, fails
+// only through that.
 TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
 {
     build();
@@ -371,11 +396,45 @@ TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
 // A -FS-> B -SS-> C planned backward. Each change of B's length, one after the other, leaves the plan as a re-date.
 class EachLengthCause : public SchedulingTest, public ::testing::WithParamInterface<bool>
 {
+protected:
+    struct Edit
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    bool backward() const { return GetParam(); }
+    // Planned backward to a fixed end where the parameter says so, from a plan a re-date leaves.
+    void planInDirection()
+    {
+        if (backward()) {
+            project->endDate(localDate(2026, 3, 27, 18, 0));
+            project->direction(kDirectionBackward);
+        }
+        project->reDateAllTasks();
+    }
+    // Each edit in turn, after `before` and with `checked` after it: the plan then stands where a
+    // whole re-date puts it, every relation kept.
+    void expectEachLeavesARedate(const std::vector<Edit> &edits, const std::function<void()> &before = {},
+                                 const std::function<void()> &checked = {})
+    {
+        for (const Edit &edit : edits) {
+            SCOPED_TRACE(edit.name);
+            if (before)
+                before();
+            edit.make();
+            if (checked)
+                checked();
+            const std::string edited = placement(project);
+            EXPECT_TRUE(brokenRelationBounds(project).isEmpty())
+                << brokenRelationBounds(project).join('\n').toStdString();
+            project->reDateAllTasks();
+            EXPECT_EQ(edited, placement(project));
+        }
+    }
 };
 
 TEST_P(EachLengthCause, LeavesThePlanAsARedate)
 {
-    const bool backward = GetParam();
     document->projectSettings()->criticalPath()->setEnabled(true);
     const qint64 a = 0;
     const qint64 b = appendTask(QStringLiteral("B"));
@@ -386,18 +445,10 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
     auto *first = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
     auto *second = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
     task(b)->addResourceWithID(first->uniqueID());
-    ASSERT_TRUE(Relation::createDefaultFrom(a, b, backward ? kFinishToStart : kFinishToFinish, 0.0, document.get()));
-    ASSERT_TRUE(Relation::createDefaultFrom(b, c, backward ? kStartToStart : kFinishToStart, 0.0, document.get()));
-    if (backward) {
-        project->endDate(localDate(2026, 3, 27, 18, 0));
-        project->direction(kDirectionBackward);
-    }
-    project->reDateAllTasks();
-    const struct
-    {
-        const char *edit;
-        std::function<void()> make;
-    } edits[] = {
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, backward() ? kFinishToStart : kFinishToFinish, 0.0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(b, c, backward() ? kStartToStart : kFinishToStart, 0.0, document.get()));
+    planInDirection();
+    expectEachLeavesARedate({
         {"units 100 to 50", [&] { task(b)->setAssignment(50, first->uniqueID()); }},
         {"units back to 100", [&] { task(b)->setAssignment(100, first->uniqueID()); }},
         {"effort 5d to 8d", [&] { task(b)->effort(8 * kDay); }},
@@ -406,15 +457,37 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
         {"the first released", [&] { task(b)->removeResourceWithID(first->uniqueID()); }},
         {"the second released", [&] { task(b)->removeResourceWithID(second->uniqueID()); }},
         {"duration 3d", [&] { task(b)->duration(3 * kDay); }},
-    };
-    for (const auto &edit : edits) {
-        SCOPED_TRACE(edit.edit);
-        edit.make();
-        const std::string edited = placement(project);
-        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
-        project->reDateAllTasks();
-        EXPECT_EQ(edited, placement(project));
-    }
+    });
+}
+
+// A task of fixed duration keeps its length when its person's rate changes and takes new effort: planning
+// backward it still ends where its successor or the project's end lets it, not where its old effort,
+// walked at the new rate, would put its start.
+TEST_P(EachLengthCause, AFixedDurationTaskKeepsItsPlaceWhenItsRateChanges)
+{
+    const qint64 a = 0;
+    const qint64 b = appendTask(QStringLiteral("B"));
+    task(a)->duration(3 * kDay);
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    task(b)->fixedTaskType(1);
+    task(b)->duration(5 * kDay);
+    task(b)->addResourceWithID(person->uniqueID());
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
+    planInDirection();
+    const QString start = task(b)->startDate()->toIsoString();
+    const QString end = task(b)->endDate()->toIsoString();
+    double effort = 0.0;
+    expectEachLeavesARedate({
+        {"productivity 75", [&] { person->productivity(75); }},
+        {"productivity 150", [&] { person->productivity(150); }},
+        {"units 50", [&] { task(b)->setAssignment(50, person->uniqueID()); }},
+        {"units 100", [&] { task(b)->setAssignment(100, person->uniqueID()); }},
+    }, [&] { effort = task(b)->effort(); }, [&] {
+        EXPECT_NE(task(b)->effort(), effort);
+        EXPECT_EQ(task(b)->duration(), 5 * kDay);
+        EXPECT_EQ(task(b)->startDate()->toIsoString(), start);
+        EXPECT_EQ(task(b)->endDate()->toIsoString(), end);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
