@@ -93,13 +93,18 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return !delegate->isLaunching();
     }
-    // The plan saved as a package, as a person would reopen it.
-    QString savedPackage()
+    // The plan saved as a package, as a person would reopen it, with as many one-line attachments.
+    QString savedPackage(int attachments = 0)
     {
         QString error;
         std::unique_ptr<VLDocument> imported = mspdocument::importDocument(plan, &error);
         const QString package = path(QStringLiteral("Large Plan.vpj"));
         EXPECT_TRUE(imported && imported->saveToURL(package, &error)) << error.toStdString();
+        EXPECT_TRUE(attachments == 0 || QDir().mkpath(package + QStringLiteral("/Attachments")));
+        for (int i = 0; i < attachments; ++i) {
+            QFile file(package + QStringLiteral("/Attachments/file%1").arg(i));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("a line of an attachment\n") > 0);
+        }
         return package;
     }
     // Every file of the recovery folder, its sessions' folders included.
@@ -305,13 +310,7 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
 // no folder made for it, no hidden folder beside it, no window.
 TEST_F(OpenProgressTest, AnArchiveUnpacksWithMovingProgressAndCancelLeavesNothing)
 {
-    const QString source = savedPackage();
-    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/Attachments")));
-    for (int i = 0; i < 3000; ++i) {
-        QFile file(source + QStringLiteral("/Attachments/file%1").arg(i));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("a line of an attachment\n");
-    }
+    const QString source = savedPackage(3000);
     const QString archive = path(QStringLiteral("Many.vpjz"));
     QString error;
     ASSERT_TRUE(ZipArchive::packFolder(source, archive, &error)) << error.toStdString();
@@ -373,13 +372,7 @@ TEST_F(OpenProgressTest, AnArchiveUnpacksWithMovingProgressAndCancelLeavesNothin
 // archive: the events turn while its files are read, before its plan is decoded, and it opens whole.
 TEST_F(OpenProgressTest, APackageOfManyFilesIsReadWhileTheEventsTurn)
 {
-    const QString package = savedPackage();
-    ASSERT_TRUE(QDir().mkpath(package + QStringLiteral("/Attachments")));
-    for (int i = 0; i < 5000; ++i) {
-        QFile file(package + QStringLiteral("/Attachments/file%1").arg(i));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("a line of an attachment\n");
-    }
+    const QString package = savedPackage(5000);
     const QString archive = path(QStringLiteral("Many.vpjz"));
     QString error;
     ASSERT_TRUE(ZipArchive::packFolder(package, archive, &error)) << error.toStdString();
