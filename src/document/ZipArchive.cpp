@@ -399,11 +399,26 @@ QSet<QString> overExpandedEntries(const QString &archivePath, const ZipLimits &l
     return names;
 }
 
+// The moment an entry's local date and time name, in milliseconds since the epoch; -1 for none. Each
+// conversion of a local time may look at the zone's file, and the entries one save wrote share a few
+// seconds: each is converted once.
+qint64 entryMoment(const tm_unz &date, QHash<quint64, qint64> &known)
+{
+    const quint64 key = quint64(date.tm_year & 0xffff) << 40 | quint64(date.tm_mon & 0xff) << 32
+        | quint64(date.tm_mday & 0xff) << 24 | quint64(date.tm_hour & 0xff) << 16 | quint64(date.tm_min & 0xff) << 8
+        | quint64(date.tm_sec & 0xff);
+    if (const auto found = known.constFind(key); found != known.cend())
+        return found.value();
+    const QDateTime modified = entryDate(date);
+    const qint64 moment = modified.isValid() ? modified.toMSecsSinceEpoch() : -1;
+    return known.insert(key, moment).value();
+}
+
 // Extracts the current entry to target, never writing more than the entry declared. The file is made
 // afresh: one there already is an earlier entry whose name the file system took for the same (EEXIST).
 // `buffer` is reused from entry to entry.
 bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget, QByteArray &buffer,
-                    int *existing, QString *error)
+                    QHash<quint64, qint64> &moments, int *existing, QString *error)
 {
     const QString shownName = QString::fromUtf8(entry.name);
     const QString damaged = message("The archive entry “%1” is damaged.").arg(shownName);
@@ -439,13 +454,9 @@ bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint
     // Closing the entry checks its CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK && ok)
         ok = fail(error, damaged);
-    if (ok) {
-        const QDateTime modified = entryDate(entry.date);
-        if (modified.isValid()) {
-            const qint64 ms = modified.toMSecsSinceEpoch();
-            const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
-            ::futimens(out, times);
-        }
+    if (const qint64 ms = ok ? entryMoment(entry.date, moments) : -1; ms >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+        ::futimens(out, times);
     }
     if (out >= 0 && ::close(out) != 0 && errno != EINTR && ok)
         ok = fail(error, message("The file “%1” could not be written: %2").arg(shownName, DiskWrite::reason(errno)));
@@ -538,11 +549,11 @@ QStringList ZipArchive::regularFilesBelow(const QString &folderPath, bool *ok)
     for (const fs::recursive_directory_iterator end; it != end; it.increment(code)) {
         if (code)
             return {};
-        // symlink_status: a link is never taken for what it points to.
-        const fs::file_status status = it->symlink_status(code);
+        // A link is never taken for what it points to.
+        const fs::file_type type = FileKind::listedType(*it, code);
         if (code)
             return {};
-        if (status.type() == fs::file_type::regular)
+        if (type == fs::file_type::regular)
             files.append(fromPath(it->path().lexically_relative(root)));
     }
     if (code)
@@ -732,6 +743,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
     QHash<QString, QString> unpacked; // the entries written, by their path in folded letter case
     QSet<QString> folders{stagingDir.path()}; // made already: an archive of many files asks for few
     QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    QHash<quint64, qint64> moments;
     // Each entry weighs as a small file does besides its bytes: an archive of many tiny files moves too.
     constexpr qint64 kEntryWeight = 4096;
     const qint64 work = qint64(declared) + qint64(entries.size()) * kEntryWeight;
@@ -759,7 +771,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
             continue;
         const QString folded = target.toCaseFolded();
         int existing = 0;
-        if (!extractCurrent(zip.handle, entry, target, budget, buffer, &existing, error)) {
+        if (!extractCurrent(zip.handle, entry, target, budget, buffer, moments, &existing, error)) {
             // A file there already is an earlier entry whose name the file system took for the same.
             if (existing)
                 fail(error, sameFileRefusal(unpacked.value(folded, shownName), shownName));
