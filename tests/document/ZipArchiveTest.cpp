@@ -445,7 +445,8 @@ TEST_F(ZipArchiveTest, PackingWritesOnlyWhatUnpackingTakes)
 
 // The classic end record counts entries in 16 bits, and 65,535 there means "see the zip64 record": an
 // archive of that many entries or more opens again, here and in other unzippers. One package grows
-// from the first count to the second.
+// from the first count to the second; packing reads each archive back as the unpacker does, and the
+// larger one is unpacked too.
 TEST_F(ZipArchiveTest, ArchiveOfMoreEntriesThanTheClassicCountHoldsOpensAgain)
 {
     const QString package = path("Many.vpj");
@@ -461,18 +462,16 @@ TEST_F(ZipArchiveTest, ArchiveOfMoreEntriesThanTheClassicCountHoldsOpensAgain)
         QString error;
         ASSERT_TRUE(ZipArchive::packFolder(package, archive, &error)) << error.toStdString();
 
-        const QString again = path(QStringLiteral("Again %1.vpj").arg(count));
-        ASSERT_TRUE(ZipArchive::unpackToFolder(archive, again, &error)) << error.toStdString();
-        EXPECT_EQ(QDir(again + "/Attachments").entryList(QDir::Files).size(), count);
-        EXPECT_EQ(readFile(again + QStringLiteral("/Attachments/%1").arg(count - 1)), "x");
-        QDir(again).removeRecursively();
-
-        const QString unzip = QStandardPaths::findExecutable("unzip");
-        if (unzip.isEmpty())
-            continue;
-        QProcess test;
-        test.start(unzip, {"-tqq", archive});
-        ASSERT_TRUE(test.waitForFinished(120000));
-        EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
+        if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+            QProcess test;
+            test.start(unzip, {"-tqq", archive});
+            ASSERT_TRUE(test.waitForFinished(120000));
+            EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
+        }
     }
+    const QString again = path("Again.vpj");
+    QString error;
+    ASSERT_TRUE(ZipArchive::unpackToFolder(path("Many.vpjz"), again, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(again + "/Attachments").entryList(QDir::Files).size(), files);
+    EXPECT_EQ(readFile(again + QStringLiteral("/Attachments/%1").arg(files - 1)), "x");
 }
