@@ -225,7 +225,8 @@ bool VLDocumentController::packageWasUnpacked(VLZDocument *archive, const QStrin
     ReadProgress *outer = m_unpackedProgress;
     if (outer && !outer->stage(outer->done(), ReadProgress::kSteps))
         return false;
-    ReadProgress rest([outer](int done) { return outer->advance(done, ReadProgress::kSteps); });
+    // A tick there, where the package is read on a worker, is told on: the events turn meanwhile.
+    ReadProgress rest([outer](int done) { return outer->advance(done, ReadProgress::kSteps) && outer->tick(); });
     m_lastUnpacked = openNativePackage(packagePath, true, error, outer ? &rest : nullptr);
     return m_lastUnpacked != nullptr;
 }

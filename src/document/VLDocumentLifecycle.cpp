@@ -6,6 +6,7 @@
 #include "document/PackageOpenLock.h"
 #include "document/PackageRecords.h"
 #include "document/ProjectSerializingFactory.h"
+#include "document/ReadOnWorker.h"
 #include "document/SettingsSerializingFactory.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "document/TakenFiles.h"
@@ -215,14 +216,30 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
             *error = error->isEmpty() ? stopped.told : *error + QStringLiteral("\n\n") + stopped.told;
         return false;
     };
-    // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
-    const QByteArray fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
-    const OptionalDate onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
+    QByteArray fingerprint;
+    OptionalDate onDisk;
     VLDocumentPackage package;
+    QString reason;
+    bool read = false;
+    const auto readPackage = [&] {
+        // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
+        fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
+        onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
+        read = readDocumentPackage(packagePath, &package, &reason);
+    };
     if (progress && !progress->stage(0, kReadStep))
         return false;
-    if (!readDocumentPackage(packagePath, &package, error))
+    // A package of many files takes seconds to read: on a worker while the open's progress turns, the
+    // model built here alone.
+    if (progress && !ReadOnWorker::run(progress, [&](ReadOnWorker::Report &) { readPackage(); }))
+        return false;
+    if (!progress)
+        readPackage();
+    if (!read) {
+        if (error)
+            *error = reason;
         return withStopped();
+    }
     const QString previousURL = m_fileURL;
     const QString previousName = m_displayName;
     // A re-read of the package this document already holds keeps the model.

@@ -1,4 +1,5 @@
 #include "document/VLZDocument.h"
+#include "document/ReadOnWorker.h"
 #include "platform/Localized.h"
 #include "platform/ReadProgress.h"
 
@@ -6,11 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <atomic>
-#include <memory>
 
 namespace {
 
@@ -85,33 +81,17 @@ bool VLZDocument::extractArchivedFileToPath(const QString &folderPath, const QSt
 {
     if (!progress)
         return ZipArchive::unpackToFolder(archivePath, folderPath, error, limits);
-    // The worker only writes files; what it got to and whether to stop cross over here.
-    struct Shared
-    {
-        std::atomic<int> done{0};
-        std::atomic<bool> stop{false};
-    };
-    auto shared = std::make_shared<Shared>();
-    QFuture<QString> unpacking = QtConcurrent::run([shared, archivePath, folderPath, limits]() -> QString {
-        ReadProgress told([shared](int done) {
-            shared->done = done;
-            return !shared->stop;
+    QString reason;
+    const bool unpacked = ReadOnWorker::run(progress, [&](ReadOnWorker::Report &report) {
+        ReadProgress told([&report](int done) {
+            report.reached = done;
+            return !report.stop;
         });
-        QString reason;
-        if (ZipArchive::unpackToFolder(archivePath, folderPath, &reason, limits, &told))
-            return {};
-        return reason.isEmpty() && !told.stopped() ? message("The archive could not be unpacked.") : reason;
+        if (!ZipArchive::unpackToFolder(archivePath, folderPath, &reason, limits, &told) && reason.isEmpty()
+            && !told.stopped())
+            reason = message("The archive could not be unpacked.");
     });
-    while (!unpacking.isFinished()) {
-        if (!shared->stop && (!progress->advance(shared->done, ReadProgress::kSteps) || !progress->tick()))
-            shared->stop = true;
-        // Stopped, the worker takes away what it unpacked; the windows still repaint meanwhile.
-        if (shared->stop)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(5);
-    }
-    const QString reason = unpacking.result();
-    if (shared->stop || progress->stopped())
+    if (!unpacked)
         return false;
     if (!reason.isEmpty())
         return fail(error, reason);

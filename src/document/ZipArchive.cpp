@@ -1,6 +1,7 @@
 #include "document/ZipArchive.h"
 
 #include "document/HiddenCopyRule.h"
+#include "document/ZipFileAccess.h"
 #include "platform/DiskSync.h"
 #include "platform/DiskWrite.h"
 #include "platform/FileKind.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -34,9 +36,8 @@
 #include <system_error>
 #include <vector>
 
-#include <cstdio>
-
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -96,66 +97,64 @@ QDateTime entryDate(const tm_unz &date)
     return QDateTime(day, time, Qt::LocalTime);
 }
 
-// The archive's bytes go out through a stdio stream whose writes are DiskWrite's, so that a disk that
-// fills part-way is told with the system's reason: minizip itself keeps none.
-struct ArchiveFile
+// The classic end record counts entries in 16 bits; zipClose adds the zip64 end record only for an archive
+// past 4 GiB, so one of 65,535 entries or more would be read as damaged. The zip64 record and its locator
+// go in before the classic one, whose count then says "see zip64". 0, or the errno of the call that failed.
+int addZip64End(const QString &archivePath, quint64 entries)
 {
-    int descriptor = -1;
-    int *failure = nullptr;
-};
+    constexpr qint64 kEndSize = 22; // no archive comment is written
+    constexpr qint64 kLocatorSize = 20;
+    if (entries < 0xffff)
+        return 0;
+    const int descriptor = ::open(QFile::encodeName(archivePath).constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    const auto done = [descriptor](int code) {
+        if (::close(descriptor) != 0 && !code && errno != EINTR)
+            code = errno;
+        return code;
+    };
+    const off64_t size = ::lseek64(descriptor, 0, SEEK_END);
+    if (size < kEndSize + kLocatorSize)
+        return done(EINVAL);
+    unsigned char tail[kLocatorSize + kEndSize];
+    if (::pread64(descriptor, tail, sizeof tail, size - off64_t(sizeof tail)) != ssize_t(sizeof tail))
+        return done(EIO);
+    const unsigned char *end = tail + kLocatorSize;
+    if (qFromLittleEndian<quint32>(end) != 0x06054b50u)
+        return done(EINVAL);
+    if (qFromLittleEndian<quint32>(tail) == 0x07064b50u)
+        return done(0); // zipClose wrote them: an archive past 4 GiB
+    const quint64 directorySize = qFromLittleEndian<quint32>(end + 12);
+    const quint64 directoryOffset = qFromLittleEndian<quint32>(end + 16);
+    const quint64 recordOffset = quint64(size - kEndSize);
 
-ssize_t archiveRead(void *cookie, char *buffer, size_t size)
-{
-    return ::read(static_cast<ArchiveFile *>(cookie)->descriptor, buffer, size);
-}
-
-ssize_t archiveWrite(void *cookie, const char *buffer, size_t size)
-{
-    auto *file = static_cast<ArchiveFile *>(cookie);
-    if (const int code = DiskWrite::writeAll(file->descriptor, buffer, qint64(size))) {
-        if (!*file->failure)
-            *file->failure = code;
-        errno = code;
-        return -1;
-    }
-    return ssize_t(size);
-}
-
-int archiveSeek(void *cookie, off64_t *position, int whence)
-{
-    const off64_t moved = ::lseek64(static_cast<ArchiveFile *>(cookie)->descriptor, *position, whence);
-    if (moved < 0)
-        return -1;
-    *position = moved;
-    return 0;
-}
-
-int archiveClose(void *cookie)
-{
-    auto *file = static_cast<ArchiveFile *>(cookie);
-    // Some file systems (network ones, quotas) tell of a full disk only on closing.
-    const bool failed = ::close(file->descriptor) != 0 && errno != EINTR;
-    if (failed && !*file->failure)
-        *file->failure = errno;
-    delete file;
-    return failed ? -1 : 0;
-}
-
-voidpf ZCALLBACK openArchiveForWriting(voidpf opaque, const void *name, int)
-{
-    const int descriptor = ::open(static_cast<const char *>(name), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    auto *failure = static_cast<int *>(opaque);
-    if (descriptor < 0) {
-        *failure = errno;
-        return nullptr;
-    }
-    auto *file = new ArchiveFile{descriptor, failure};
-    FILE *stream = ::fopencookie(file, "w+", {archiveRead, archiveWrite, archiveSeek, archiveClose});
-    if (!stream) {
-        ::close(descriptor);
-        delete file;
-    }
-    return stream;
+    QByteArray bytes;
+    const auto put = [&bytes](auto value) {
+        const auto little = qToLittleEndian(value);
+        bytes.append(reinterpret_cast<const char *>(&little), sizeof little);
+    };
+    put(quint32(0x06064b50u));
+    put(quint64(44)); // the record's size after this field
+    put(quint16(45)); // made by, and needed: zip64
+    put(quint16(45));
+    put(quint32(0)); // this disk, and the one the directory starts on
+    put(quint32(0));
+    put(quint64(entries));
+    put(quint64(entries));
+    put(directorySize);
+    put(directoryOffset);
+    put(quint32(0x07064b50u));
+    put(quint32(0));
+    put(recordOffset);
+    put(quint32(1)); // disks in all
+    QByteArray classic(reinterpret_cast<const char *>(end), kEndSize);
+    qToLittleEndian(quint16(0xffff), classic.data() + 8);
+    qToLittleEndian(quint16(0xffff), classic.data() + 10);
+    bytes.append(classic);
+    if (::lseek64(descriptor, off64_t(recordOffset), SEEK_SET) < 0)
+        return done(errno);
+    return done(DiskWrite::writeAll(descriptor, bytes));
 }
 
 struct ZipWriter
@@ -169,10 +168,7 @@ struct ZipWriter
     }
     bool open(const QString &path)
     {
-        zlib_filefunc64_def files{};
-        fill_fopen64_filefunc(&files);
-        files.zopen64_file = openArchiveForWriting;
-        files.opaque = &failure;
+        zlib_filefunc64_def files = ZipFileAccess::functions(&failure);
         handle = zipOpen2_64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE, nullptr, &files);
         return handle != nullptr;
     }
@@ -183,18 +179,26 @@ struct ZipWriter
 struct ZipReader
 {
     unzFile handle = nullptr;
+    int failure = 0;
     ~ZipReader()
     {
         if (handle)
             unzClose(handle);
+    }
+    bool open(const QString &path)
+    {
+        zlib_filefunc64_def files = ZipFileAccess::functions(&failure);
+        handle = unzOpen2_64(QFile::encodeName(path).constData(), &files);
+        return handle != nullptr;
     }
 };
 
 // `stored` writes the entry as it is, for one that deflates further than the reader believes.
 // `packed` of `total` bytes were packed before this file; the file's are added as they are read, and told
 // to `progress`, which may stop the packing (false, without a reason).
-bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &entryName, bool stored, QString *error,
-             ReadProgress *progress, qint64 &packed, qint64 total)
+// `buffer` is reused from file to file.
+bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &entryName, bool stored, QByteArray &buffer,
+             QString *error, ReadProgress *progress, qint64 &packed, qint64 total)
 {
     zipFile zip = writer.handle;
     const auto notWritten = [&] {
@@ -214,7 +218,6 @@ bool addFile(const ZipWriter &writer, const QString &fullPath, const QString &en
         != ZIP_OK)
         return notWritten();
 
-    QByteArray buffer(kChunkSize, Qt::Uninitialized);
     bool ok = true;
     while (ok) {
         const qint64 count = in.read(buffer.data(), buffer.size());
@@ -284,6 +287,13 @@ QString unsafeNameRefusal(const QByteArray &name)
         .arg(QString::fromUtf8(name));
 }
 
+// Moves to the entry after the index-th of `count`. The count decides where the list ends: minizip walks
+// on past an archive's 65,535th entry, taking that count for one that overflowed 16 bits.
+int goToNextEntry(unzFile zip, quint64 &index, quint64 count)
+{
+    return ++index < count ? unzGoToNextFile(zip) : UNZ_END_OF_LIST_OF_FILE;
+}
+
 // Reads the names and sizes of every entry without extracting anything.
 bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &entries, quint64 &total,
                    QString *error)
@@ -298,8 +308,9 @@ bool readDirectory(unzFile zip, const ZipLimits &limits, std::vector<Entry> &ent
 
     total = 0;
     QHash<QString, QString> names; // by the path each is unpacked to
+    quint64 index = 0;
     int status = unzGoToFirstFile(zip);
-    for (; status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    for (; status == UNZ_OK; status = goToNextEntry(zip, index, global.number_entry)) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             return fail(error, message("The archive is damaged."));
@@ -366,10 +377,14 @@ QSet<QString> overExpandedEntries(const QString &archivePath, const ZipLimits &l
 {
     QSet<QString> names;
     ZipReader zip;
-    zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
-    if (!zip.handle)
+    if (!zip.open(archivePath))
         return names;
-    for (int status = unzGoToFirstFile(zip.handle); status == UNZ_OK; status = unzGoToNextFile(zip.handle)) {
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip.handle, &global) != UNZ_OK)
+        return names;
+    quint64 index = 0;
+    for (int status = unzGoToFirstFile(zip.handle); status == UNZ_OK;
+         status = goToNextEntry(zip.handle, index, global.number_entry)) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip.handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             break;
@@ -384,21 +399,39 @@ QSet<QString> overExpandedEntries(const QString &archivePath, const ZipLimits &l
     return names;
 }
 
-// Extracts the current entry to target, never writing more than the entry declared.
-bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget, QString *error)
+// The moment an entry's local date and time name, in milliseconds since the epoch; -1 for none. Each
+// conversion of a local time may look at the zone's file, and the entries one save wrote share a few
+// seconds: each is converted once.
+qint64 entryMoment(const tm_unz &date, QHash<quint64, qint64> &known)
+{
+    const quint64 key = quint64(date.tm_year & 0xffff) << 40 | quint64(date.tm_mon & 0xff) << 32
+        | quint64(date.tm_mday & 0xff) << 24 | quint64(date.tm_hour & 0xff) << 16 | quint64(date.tm_min & 0xff) << 8
+        | quint64(date.tm_sec & 0xff);
+    if (const auto found = known.constFind(key); found != known.cend())
+        return found.value();
+    const QDateTime modified = entryDate(date);
+    const qint64 moment = modified.isValid() ? modified.toMSecsSinceEpoch() : -1;
+    return known.insert(key, moment).value();
+}
+
+// Extracts the current entry to target, never writing more than the entry declared. The file is made
+// afresh: one there already is an earlier entry whose name the file system took for the same (EEXIST).
+// `buffer` is reused from entry to entry.
+bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint64 &budget, QByteArray &buffer,
+                    QHash<quint64, qint64> &moments, int *existing, QString *error)
 {
     const QString shownName = QString::fromUtf8(entry.name);
     const QString damaged = message("The archive entry “%1” is damaged.").arg(shownName);
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-        return fail(error, message("The folder for “%1” could not be created.").arg(shownName));
     if (unzOpenCurrentFile(zip) != UNZ_OK)
         return fail(error, damaged);
 
-    QFile out(target);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    if (!ok)
-        fail(error, message("The file “%1” could not be written: %2").arg(shownName, out.errorString()));
-    QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           0666);
+    bool ok = out >= 0;
+    if (!ok) {
+        *existing = errno == EEXIST ? EEXIST : 0;
+        fail(error, message("The file “%1” could not be written: %2").arg(shownName, DiskWrite::reason(errno)));
+    }
     quint64 written = 0;
     while (ok) {
         const int count = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
@@ -415,20 +448,18 @@ bool extractCurrent(unzFile zip, const Entry &entry, const QString &target, qint
                                  .arg(shownName));
             break;
         }
-        if (const int code = DiskWrite::writeAll(out.handle(), buffer.constData(), count))
+        if (const int code = DiskWrite::writeAll(out, buffer.constData(), count))
             ok = fail(error, message("The file “%1” could not be written: %2").arg(shownName, DiskWrite::reason(code)));
     }
     // Closing the entry checks its CRC.
     if (unzCloseCurrentFile(zip) != UNZ_OK && ok)
         ok = fail(error, damaged);
-    if (ok && !out.flush())
-        ok = fail(error, message("The file “%1” could not be written.").arg(shownName));
-    if (ok) {
-        const QDateTime modified = entryDate(entry.date);
-        if (modified.isValid())
-            out.setFileTime(modified, QFileDevice::FileModificationTime);
+    if (const qint64 ms = ok ? entryMoment(entry.date, moments) : -1; ms >= 0) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+        ::futimens(out, times);
     }
-    out.close();
+    if (out >= 0 && ::close(out) != 0 && errno != EINTR && ok)
+        ok = fail(error, message("The file “%1” could not be written: %2").arg(shownName, DiskWrite::reason(errno)));
     return ok;
 }
 
@@ -518,11 +549,11 @@ QStringList ZipArchive::regularFilesBelow(const QString &folderPath, bool *ok)
     for (const fs::recursive_directory_iterator end; it != end; it.increment(code)) {
         if (code)
             return {};
-        // symlink_status: a link is never taken for what it points to.
-        const fs::file_status status = it->symlink_status(code);
+        // A link is never taken for what it points to.
+        const fs::file_type type = FileKind::listedType(*it, code);
         if (code)
             return {};
-        if (status.type() == fs::file_type::regular)
+        if (type == fs::file_type::regular)
             files.append(fromPath(it->path().lexically_relative(root)));
     }
     if (code)
@@ -594,12 +625,15 @@ bool packInto(const QString &folderPath, const QStringList &files, qint64 total,
         if (!zip.open(archivePath))
             return fail(error, message("The archive could not be created in “%1”%2.").arg(shownFolder, zip.reason()));
         qint64 packed = 0;
+        QByteArray buffer(kChunkSize, Qt::Uninitialized);
         for (const QString &relative : files)
-            if (!addFile(zip, folder.filePath(relative), relative, stored.contains(relative), error, progress,
+            if (!addFile(zip, folder.filePath(relative), relative, stored.contains(relative), buffer, error, progress,
                          packed, total))
                 return false;
         const int closed = zipClose(zip.handle, nullptr);
         zip.handle = nullptr;
+        if (closed == ZIP_OK && !zip.failure)
+            zip.failure = addZip64End(archivePath, quint64(files.size()));
         if (closed != ZIP_OK || zip.failure)
             return fail(error, message("The archive could not be written%1.").arg(zip.reason()));
         return true;
@@ -614,11 +648,10 @@ bool packInto(const QString &folderPath, const QStringList &files, qint64 total,
     }
     // Files may have grown while being packed: the archive is checked as its reader will check it.
     ZipReader zip;
-    zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
     std::vector<Entry> entries;
     quint64 declared = 0;
     QString reason;
-    if (!zip.handle)
+    if (!zip.open(archivePath))
         return fail(error, message("The archive could not be written."));
     if (!readDirectory(zip.handle, limits, entries, declared, &reason))
         return fail(error, message("The archive was not kept: it would not open again (%1)").arg(reason));
@@ -677,8 +710,7 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
         kind != FileKind::Kind::RegularFile && kind != FileKind::Kind::Missing)
         return fail(error, FileKind::refusal(archivePath, kind));
     ZipReader zip;
-    zip.handle = unzOpen64(QFile::encodeName(archivePath).constData());
-    if (!zip.handle)
+    if (!zip.open(archivePath))
         return fail(error, message("The archive “%1” could not be opened: it is damaged or not a zip archive.")
                                .arg(QFileInfo(archivePath).fileName()));
     std::vector<Entry> entries;
@@ -709,36 +741,43 @@ bool ZipArchive::unpackToFolder(const QString &archivePath, const QString &folde
 
     qint64 budget = limits.maxTotalBytes;
     QHash<QString, QString> unpacked; // the entries written, by their path in folded letter case
+    QSet<QString> folders{stagingDir.path()}; // made already: an archive of many files asks for few
+    QByteArray buffer(kChunkSize, Qt::Uninitialized);
+    QHash<quint64, qint64> moments;
     // Each entry weighs as a small file does besides its bytes: an archive of many tiny files moves too.
     constexpr qint64 kEntryWeight = 4096;
     const qint64 work = qint64(declared) + qint64(entries.size()) * kEntryWeight;
     qint64 worked = 0;
-    size_t index = 0;
+    quint64 index = 0;
     int status = unzGoToFirstFile(zip.handle);
-    for (; status == UNZ_OK && index < entries.size(); status = unzGoToNextFile(zip.handle), ++index) {
+    for (; status == UNZ_OK && index < entries.size(); status = goToNextEntry(zip.handle, index, entries.size())) {
         const Entry &entry = entries[index];
         worked += qint64(entry.size) + kEntryWeight;
         if (progress && !progress->advance(worked, work))
             return false;
-        const QString target = QDir::cleanPath(stagingDir.filePath(QString::fromUtf8(entry.name)));
+        const QString shownName = QString::fromUtf8(entry.name);
+        const QString target = QDir::cleanPath(stagingDir.filePath(shownName));
         if (!target.startsWith(stagingDir.path() + QLatin1Char('/')))
             return fail(error, message("The archive was not opened: its entry “%1” would be written "
                                        "outside the chosen folder.")
-                                   .arg(QString::fromUtf8(entry.name)));
-        if (entry.isFolder) {
-            if (!QDir().mkpath(target))
-                return fail(error, message("The folder for “%1” could not be created.")
-                                       .arg(QString::fromUtf8(entry.name)));
-            continue;
+                                   .arg(shownName));
+        const QString folder = entry.isFolder ? target : target.left(target.lastIndexOf(QLatin1Char('/')));
+        if (!folders.contains(folder)) {
+            if (!QDir().mkpath(folder))
+                return fail(error, message("The folder for “%1” could not be created.").arg(shownName));
+            folders.insert(folder);
         }
-        // A file there already is an earlier entry whose name the file system took for the same.
-        const QString shownName = QString::fromUtf8(entry.name);
+        if (entry.isFolder)
+            continue;
         const QString folded = target.toCaseFolded();
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-            return fail(error, sameFileRefusal(unpacked.value(folded, shownName), shownName));
-        unpacked.insert(folded, shownName);
-        if (!extractCurrent(zip.handle, entry, target, budget, error))
+        int existing = 0;
+        if (!extractCurrent(zip.handle, entry, target, budget, buffer, moments, &existing, error)) {
+            // A file there already is an earlier entry whose name the file system took for the same.
+            if (existing)
+                fail(error, sameFileRefusal(unpacked.value(folded, shownName), shownName));
             return false;
+        }
+        unpacked.insert(folded, shownName);
     }
     if (index != entries.size())
         return fail(error, message("The archive is damaged."));

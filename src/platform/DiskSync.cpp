@@ -1,5 +1,7 @@
 #include "platform/DiskSync.h"
 
+#include "platform/FileKind.h"
+
 #include <QFile>
 #include <QString>
 
@@ -45,12 +47,12 @@ bool walk(const QByteArray &root, std::vector<std::filesystem::path> *files, std
     fs::recursive_directory_iterator it(root.toStdString(), fs::directory_options::none, code);
     for (const fs::recursive_directory_iterator end; !code && it != end && !(files && files->size() >= most);
          it.increment(code)) {
-        const fs::file_status status = it->symlink_status(code);
+        const fs::file_type type = FileKind::listedType(*it, code);
         if (code)
             break;
-        if (files && status.type() == fs::file_type::regular)
+        if (files && type == fs::file_type::regular)
             files->push_back(it->path());
-        else if (folders && status.type() == fs::file_type::directory)
+        else if (folders && type == fs::file_type::directory)
             folders->push_back(it->path());
     }
     if (code) {

@@ -11,6 +11,19 @@
 
 namespace FileKind {
 
+std::filesystem::file_type listedType(const std::filesystem::directory_entry &entry, std::error_code &code)
+{
+    // A link, or a type the listing did not tell, takes one look that does not follow it; any other
+    // type the listing told is taken as it is.
+    if (entry.is_symlink(code) || code)
+        return code ? std::filesystem::file_type::none : std::filesystem::file_type::symlink;
+    if (entry.is_directory(code))
+        return std::filesystem::file_type::directory;
+    if (!code && entry.is_regular_file(code))
+        return std::filesystem::file_type::regular;
+    return code ? std::filesystem::file_type::none : entry.symlink_status(code).type();
+}
+
 Kind ofMode(mode_t mode)
 {
     if (S_ISREG(mode))

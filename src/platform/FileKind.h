@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <filesystem>
+#include <system_error>
+
 #include <sys/types.h>
 
 // What lies at a path, told before anything opens it: opening a named pipe waits until something
@@ -26,5 +29,9 @@ QString refusal(const QString &path, Kind kind);
 // program with its stray bytes replaced, so the path given leads nowhere. Names the file and the
 // name; empty when the path exists or is missing for another reason.
 QString undecodableName(const QString &path);
+
+// The type of an entry a folder's listing gave, a link not followed: from the listing itself where it
+// tells (as local file systems do), so that a walk over many files costs no look at each.
+std::filesystem::file_type listedType(const std::filesystem::directory_entry &entry, std::error_code &code);
 
 } // namespace FileKind

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -439,4 +441,37 @@ TEST_F(ZipArchiveTest, PackingWritesOnlyWhatUnpackingTakes)
             << error.toStdString();
         EXPECT_EQ(tree(dir.filePath("Again.vpj")), tree(package));
     }
+}
+
+// The classic end record counts entries in 16 bits, and 65,535 there means "see the zip64 record": an
+// archive of that many entries or more opens again, here and in other unzippers. One package grows
+// from the first count to the second; packing reads each archive back as the unpacker does, and the
+// larger one is unpacked too.
+TEST_F(ZipArchiveTest, ArchiveOfMoreEntriesThanTheClassicCountHoldsOpensAgain)
+{
+    const QString package = path("Many.vpj");
+    ASSERT_TRUE(QDir().mkpath(package + "/Attachments"));
+    int files = 0;
+    for (const int count : {65535, 70000}) {
+        SCOPED_TRACE(count);
+        for (; files < count; ++files) {
+            QFile file(package + QStringLiteral("/Attachments/%1").arg(files));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+        }
+        const QString archive = path("Many.vpjz");
+        QString error;
+        ASSERT_TRUE(ZipArchive::packFolder(package, archive, &error)) << error.toStdString();
+
+        if (const QString unzip = QStandardPaths::findExecutable("unzip"); !unzip.isEmpty()) {
+            QProcess test;
+            test.start(unzip, {"-tqq", archive});
+            ASSERT_TRUE(test.waitForFinished(120000));
+            EXPECT_EQ(test.exitCode(), 0) << test.readAll().toStdString();
+        }
+    }
+    const QString again = path("Again.vpj");
+    QString error;
+    ASSERT_TRUE(ZipArchive::unpackToFolder(path("Many.vpjz"), again, &error)) << error.toStdString();
+    EXPECT_EQ(QDir(again + "/Attachments").entryList(QDir::Files).size(), files);
+    EXPECT_EQ(readFile(again + QStringLiteral("/Attachments/%1").arg(files - 1)), "x");
 }

@@ -93,13 +93,18 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return !delegate->isLaunching();
     }
-    // The plan saved as a package, as a person would reopen it.
-    QString savedPackage()
+    // The plan saved as a package, as a person would reopen it, with as many one-line attachments.
+    QString savedPackage(int attachments = 0)
     {
         QString error;
         std::unique_ptr<VLDocument> imported = mspdocument::importDocument(plan, &error);
         const QString package = path(QStringLiteral("Large Plan.vpj"));
         EXPECT_TRUE(imported && imported->saveToURL(package, &error)) << error.toStdString();
+        EXPECT_TRUE(attachments == 0 || QDir().mkpath(package + QStringLiteral("/Attachments")));
+        for (int i = 0; i < attachments; ++i) {
+            QFile file(package + QStringLiteral("/Attachments/file%1").arg(i));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("a line of an attachment\n") > 0);
+        }
         return package;
     }
     // Every file of the recovery folder, its sessions' folders included.
@@ -305,13 +310,7 @@ TEST_F(OpenProgressTest, CancelAtAnyStepOfAnOpenLeavesNothingOpen)
 // no folder made for it, no hidden folder beside it, no window.
 TEST_F(OpenProgressTest, AnArchiveUnpacksWithMovingProgressAndCancelLeavesNothing)
 {
-    const QString source = savedPackage();
-    ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("/Attachments")));
-    for (int i = 0; i < 3000; ++i) {
-        QFile file(source + QStringLiteral("/Attachments/file%1").arg(i));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("a line of an attachment\n");
-    }
+    const QString source = savedPackage(3000);
     const QString archive = path(QStringLiteral("Many.vpjz"));
     QString error;
     ASSERT_TRUE(ZipArchive::packFolder(source, archive, &error)) << error.toStdString();
@@ -366,6 +365,53 @@ TEST_F(OpenProgressTest, AnArchiveUnpacksWithMovingProgressAndCancelLeavesNothin
             for (const int value : moving)
                 EXPECT_LE(value, unpacked);
         }
+    }
+}
+
+// A package of many files is read away from the main thread, opened as it is or unpacked from its
+// archive: the events turn while its files are read, before its plan is decoded, and it opens whole.
+TEST_F(OpenProgressTest, APackageOfManyFilesIsReadWhileTheEventsTurn)
+{
+    const QString package = savedPackage(5000);
+    const QString archive = path(QStringLiteral("Many.vpjz"));
+    QString error;
+    ASSERT_TRUE(ZipArchive::packFolder(package, archive, &error)) << error.toStdString();
+    testsupport::ScopedValue<int> everyStep(WorkProgress::turnEveryMs(), 0);
+    // Where the read of the package's files stands on the bar: the first stage of the open's read, or
+    // of the half that follows the unpacking.
+    const int readShare = VLDocument::kReadStep * OpenProgress::kReadShare / ReadProgress::kSteps;
+    const int unpacked = OpenProgress::kReadShare / 2;
+    const struct
+    {
+        const char *what;
+        QString opened, read;
+        int from, to; // the bar's values while its files are read
+    } cases[] = {
+        {"the package", package, package, 0, readShare},
+        {"its archive", archive, path(QStringLiteral("Unpacked/Many.vpj")), unpacked, unpacked + readShare / 2 + 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        panels->unpackAnswer = c.read;
+        int turnsWhileRead = 0;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QProgressDialog *>(widget);
+                if (dialog && dialog->objectName() == QLatin1String("OpenProgress") && dialog->isVisible()
+                    && dialog->value() >= c.from && dialog->value() < c.to
+                    && QFileInfo::exists(c.read + QStringLiteral("/Project.vbin")))
+                    ++turnsWhileRead;
+            }
+        });
+        look.start(0);
+        VLDocument *document = delegate->openDocument(c.opened);
+        look.stop();
+        ASSERT_TRUE(document) << panels->alerts.join('\n').toStdString();
+        EXPECT_EQ(document->fileURL(), c.read);
+        EXPECT_EQ(document->project()->allTasks().size(), size_t(kTasks));
+        // A read on this thread lets them turn once, as its stage begins.
+        EXPECT_GE(turnsWhileRead, 5);
     }
 }
 

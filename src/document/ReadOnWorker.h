@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+class ReadProgress;
+
+// A long read of files runs on a worker thread while the calling thread, which owns the model, keeps
+// telling `progress` (and so turns its events: the windows answer). The work only reads or writes
+// files; it reports how far it got and hears a stop through its Report. Stopped, the work is still
+// waited for (the windows repainting meanwhile), so nothing it touches outlives the call. False when
+// stopped.
+namespace ReadOnWorker {
+
+struct Report
+{
+    std::atomic<int> reached{0}; // steps of ReadProgress::kSteps within the caller's current stage
+    std::atomic<bool> stop{false};
+};
+
+bool run(ReadProgress *progress, const std::function<void(Report &report)> &work);
+
+} // namespace ReadOnWorker
