@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -80,7 +81,13 @@ struct Removals
 {
     std::mutex mutex;
     std::condition_variable through;
-    std::deque<std::pair<QString, std::unique_ptr<FolderLock>>> waiting;
+    struct Job
+    {
+        QString path;
+        std::unique_ptr<FolderLock> lock;
+        std::function<void()> removed;
+    };
+    std::deque<Job> waiting;
     bool working = false;
     bool held = false;
     int pending = 0;
@@ -102,8 +109,10 @@ void removeInTurn()
         all.waiting.pop_front();
         guard.unlock();
         std::error_code code;
-        std::filesystem::remove_all(QFile::encodeName(job.first).toStdString(), code);
-        job.second.reset();
+        std::filesystem::remove_all(QFile::encodeName(job.path).toStdString(), code);
+        job.lock.reset();
+        if (job.removed)
+            job.removed();
         guard.lock();
         --all.pending;
         all.through.notify_all();
@@ -111,11 +120,11 @@ void removeInTurn()
     all.working = false;
 }
 
-void enqueue(const QString &path, std::unique_ptr<FolderLock> lock)
+void enqueue(const QString &path, std::unique_ptr<FolderLock> lock, std::function<void()> removed = {})
 {
     Removals &all = removals();
     std::lock_guard<std::mutex> guard(all.mutex);
-    all.waiting.emplace_back(path, std::move(lock));
+    all.waiting.push_back({path, std::move(lock), std::move(removed)});
     ++all.pending;
     if (!all.working) {
         all.working = true;
@@ -288,7 +297,8 @@ bool mayRemove(const Seen &copy, const Seen *named)
     return standing == Order::Same || standing == Order::Older;
 }
 
-int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock)
+int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock,
+                       std::function<void()> removed)
 {
     const QFileInfo target(packagePath);
     const QString trash = target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".removing-")
@@ -298,7 +308,7 @@ int removeInBackground(const QString &path, const QString &packagePath, std::uni
             != 0
         && (errno != EINVAL || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(trash).constData()) != 0))
         return errno;
-    enqueue(trash, std::move(lock));
+    enqueue(trash, std::move(lock), std::move(removed));
     return 0;
 }
 
