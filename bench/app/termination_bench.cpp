@@ -1,8 +1,7 @@
 // A signal ending the program with an edited document open: from the SIGTERM to the process gone,
 // while the recovery copy of what the document holds is written (over the copy an autosave left a
-// moment before) and made durable. A package of 99,990 files (the most an archive may hold with the
-// plan's own), and a plan of 20,000 tasks. Counters: record_bytes, the size of the record of taken
-// files the copy left.
+// moment before) and made durable: a package of 99,990 files, and a plan of 20,000 tasks. Counters:
+// record_bytes, the size of the record of taken files the copy left.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/termination_bench
 #include <benchmark/benchmark.h>
 

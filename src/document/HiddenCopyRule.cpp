@@ -85,6 +85,7 @@ struct Removals
     {
         QString path;
         std::unique_ptr<FolderLock> lock;
+        std::function<void()> begins;
         std::function<void()> removed;
     };
     std::deque<Job> waiting;
@@ -108,6 +109,8 @@ void removeInTurn()
         auto job = std::move(all.waiting.front());
         all.waiting.pop_front();
         guard.unlock();
+        if (job.begins)
+            job.begins();
         std::error_code code;
         std::filesystem::remove_all(QFile::encodeName(job.path).toStdString(), code);
         job.lock.reset();
@@ -120,11 +123,12 @@ void removeInTurn()
     all.working = false;
 }
 
-void enqueue(const QString &path, std::unique_ptr<FolderLock> lock, std::function<void()> removed = {})
+void enqueue(const QString &path, std::unique_ptr<FolderLock> lock, std::function<void()> begins = {},
+             std::function<void()> removed = {})
 {
     Removals &all = removals();
     std::lock_guard<std::mutex> guard(all.mutex);
-    all.waiting.push_back({path, std::move(lock), std::move(removed)});
+    all.waiting.push_back({path, std::move(lock), std::move(begins), std::move(removed)});
     ++all.pending;
     if (!all.working) {
         all.working = true;
@@ -298,7 +302,7 @@ bool mayRemove(const Seen &copy, const Seen *named)
 }
 
 int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock,
-                       std::function<void()> removed)
+                       std::function<void()> begins, std::function<void()> removed)
 {
     const QFileInfo target(packagePath);
     const QString trash = target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".removing-")
@@ -308,7 +312,7 @@ int removeInBackground(const QString &path, const QString &packagePath, std::uni
             != 0
         && (errno != EINVAL || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(trash).constData()) != 0))
         return errno;
-    enqueue(trash, std::move(lock), std::move(removed));
+    enqueue(trash, std::move(lock), std::move(begins), std::move(removed));
     return 0;
 }
 

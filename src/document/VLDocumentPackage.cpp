@@ -311,30 +311,34 @@ qint64 clockNanoseconds(clockid_t clock)
 
 // Removes a copy that a new one replaced (see writeToFolder); a recovery copy away from the writing
 // thread where it can be taken out of the way, as one of many files takes a second or more to go. Its
-// links to the files the new one took go with it, which changes those files' change times: from its
-// start to its end, a change time is this process's own. From the coarse clock, which the file
-// system's times never precede, floored to the second for one that keeps no finer times; to the fine
-// clock, which they never pass.
+// links to the files the new one took go with it, which changes those files' change times: from the
+// removal's start to its end, a change time is this process's own. From the coarse clock, which the
+// file system's times never precede, floored to the second for one that keeps no finer times; to the
+// fine clock, which they never pass.
 void removeReplacedCopy(const QString &folder, const QString &packagePath,
                         std::vector<std::shared_ptr<const PackageFileOrigin>> taken, bool inBackground)
 {
-    const qint64 from = clockNanoseconds(CLOCK_REALTIME_COARSE) / 1000000000 * 1000000000;
-    for (const auto &origin : taken) {
-        // One under way already began earlier.
-        if (origin->ownChangesUnderWay.load() == 0)
-            origin->ownChangesFrom = from;
-        ++origin->ownChangesUnderWay;
-    }
-    auto removed = [taken = std::move(taken)] {
+    const auto shared = std::make_shared<const std::vector<std::shared_ptr<const PackageFileOrigin>>>(std::move(taken));
+    const auto begins = [shared] {
+        const qint64 from = clockNanoseconds(CLOCK_REALTIME_COARSE) / 1000000000 * 1000000000;
+        for (const auto &origin : *shared) {
+            // One under way already began earlier.
+            if (origin->ownChangesUnderWay.load() == 0)
+                origin->ownChangesFrom = from;
+            ++origin->ownChangesUnderWay;
+        }
+    };
+    const auto removed = [shared] {
         const qint64 until = clockNanoseconds(CLOCK_REALTIME);
-        for (const auto &origin : taken) {
+        for (const auto &origin : *shared) {
             origin->ownChangesUntil = until;
             --origin->ownChangesUnderWay;
         }
     };
     auto lock = std::make_unique<FolderLock>();
     if (!inBackground || !lock->lock(folder, false)
-        || HiddenCopyRule::removeInBackground(folder, packagePath, std::move(lock), removed) != 0) {
+        || HiddenCopyRule::removeInBackground(folder, packagePath, std::move(lock), begins, removed) != 0) {
+        begins();
         QDir(folder).removeRecursively();
         removed();
     }
