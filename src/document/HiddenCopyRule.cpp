@@ -22,7 +22,9 @@
 #include <thread>
 
 #include <cerrno>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -100,6 +102,48 @@ Removals &removals()
     return *all;
 }
 
+// Removes what the folder open as `folder` holds, by name from the folder itself: nothing is looked up
+// from the root, and a file's type comes with its name where the file system gives it. False when
+// something stayed.
+bool removeBelow(int folder)
+{
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    bool removed = true;
+    while (const struct dirent *found = ::readdir(listing)) {
+        const char *name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = found->d_type == DT_DIR;
+        if (found->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFolder = ::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder) {
+            const int inner = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            removed = inner >= 0 && removeBelow(inner) && ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR) == 0 && removed;
+        } else {
+            removed = ::unlinkat(::dirfd(listing), name, 0) == 0 && removed;
+        }
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+// A copy of many files goes at the pace of its unlinks alone; what could not go so is tried once more.
+void removeTree(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0 && removeBelow(folder) && ::rmdir(name.constData()) == 0)
+        return;
+    std::error_code code;
+    std::filesystem::remove_all(name.toStdString(), code);
+}
+
 void removeInTurn()
 {
     Removals &all = removals();
@@ -111,8 +155,7 @@ void removeInTurn()
         guard.unlock();
         if (job.begins)
             job.begins();
-        std::error_code code;
-        std::filesystem::remove_all(QFile::encodeName(job.path).toStdString(), code);
+        removeTree(job.path);
         job.lock.reset();
         if (job.removed)
             job.removed();
