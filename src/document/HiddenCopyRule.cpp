@@ -17,11 +17,14 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include <cerrno>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -80,7 +83,14 @@ struct Removals
 {
     std::mutex mutex;
     std::condition_variable through;
-    std::deque<std::pair<QString, std::unique_ptr<FolderLock>>> waiting;
+    struct Job
+    {
+        QString path;
+        std::unique_ptr<FolderLock> lock;
+        std::function<void()> begins;
+        std::function<void()> removed;
+    };
+    std::deque<Job> waiting;
     bool working = false;
     bool held = false;
     int pending = 0;
@@ -92,6 +102,48 @@ Removals &removals()
     return *all;
 }
 
+// Removes what the folder open as `folder` holds, by name from the folder itself: nothing is looked up
+// from the root, and a file's type comes with its name where the file system gives it. False when
+// something stayed.
+bool removeBelow(int folder)
+{
+    DIR *listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return false;
+    }
+    bool removed = true;
+    while (const struct dirent *found = ::readdir(listing)) {
+        const char *name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        bool isFolder = found->d_type == DT_DIR;
+        if (found->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFolder = ::fstatat(::dirfd(listing), name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder) {
+            const int inner = ::openat(::dirfd(listing), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            removed = inner >= 0 && removeBelow(inner) && ::unlinkat(::dirfd(listing), name, AT_REMOVEDIR) == 0 && removed;
+        } else {
+            removed = ::unlinkat(::dirfd(listing), name, 0) == 0 && removed;
+        }
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+// A copy of many files goes at the pace of its unlinks alone; what could not go so is tried once more.
+void removeTree(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int folder = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0 && removeBelow(folder) && ::rmdir(name.constData()) == 0)
+        return;
+    std::error_code code;
+    std::filesystem::remove_all(name.toStdString(), code);
+}
+
 void removeInTurn()
 {
     Removals &all = removals();
@@ -101,9 +153,12 @@ void removeInTurn()
         auto job = std::move(all.waiting.front());
         all.waiting.pop_front();
         guard.unlock();
-        std::error_code code;
-        std::filesystem::remove_all(QFile::encodeName(job.first).toStdString(), code);
-        job.second.reset();
+        if (job.begins)
+            job.begins();
+        removeTree(job.path);
+        job.lock.reset();
+        if (job.removed)
+            job.removed();
         guard.lock();
         --all.pending;
         all.through.notify_all();
@@ -111,11 +166,12 @@ void removeInTurn()
     all.working = false;
 }
 
-void enqueue(const QString &path, std::unique_ptr<FolderLock> lock)
+void enqueue(const QString &path, std::unique_ptr<FolderLock> lock, std::function<void()> begins = {},
+             std::function<void()> removed = {})
 {
     Removals &all = removals();
     std::lock_guard<std::mutex> guard(all.mutex);
-    all.waiting.emplace_back(path, std::move(lock));
+    all.waiting.push_back({path, std::move(lock), std::move(begins), std::move(removed)});
     ++all.pending;
     if (!all.working) {
         all.working = true;
@@ -288,7 +344,8 @@ bool mayRemove(const Seen &copy, const Seen *named)
     return standing == Order::Same || standing == Order::Older;
 }
 
-int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock)
+int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock,
+                       std::function<void()> begins, std::function<void()> removed)
 {
     const QFileInfo target(packagePath);
     const QString trash = target.absolutePath() + QLatin1String("/.") + target.fileName() + QLatin1String(".removing-")
@@ -298,7 +355,7 @@ int removeInBackground(const QString &path, const QString &packagePath, std::uni
             != 0
         && (errno != EINVAL || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(trash).constData()) != 0))
         return errno;
-    enqueue(trash, std::move(lock));
+    enqueue(trash, std::move(lock), std::move(begins), std::move(removed));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -78,9 +79,11 @@ bool mayRemove(const Seen &copy, const Seen *named);
 
 // Takes the copy at `path`, held by `lock`, out of the way under a hidden name of the form kept for
 // that (".NAME.removing-…" beside the package `packagePath`) and removes it away from the calling
-// thread, so that nobody waits while a copy of many files goes. The reason (errno) when it could not
-// be renamed, and it stays; 0 once it is on its way.
-int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock);
+// thread, so that nobody waits while a copy of many files goes; `begins` is called there as its
+// removal begins, `removed` once it is gone. The reason (errno) when it could not be renamed, and it
+// stays; 0 once it is on its way.
+int removeInBackground(const QString &path, const QString &packagePath, std::unique_ptr<FolderLock> lock,
+                       std::function<void()> begins = {}, std::function<void()> removed = {});
 // Removes, the same way, what removals stopped part-way (a killed run) left beside the package.
 void removeLeftTrash(const QString &packagePath);
 // Waits until every removal begun so far is through.

@@ -39,6 +39,7 @@
 #include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -245,10 +246,15 @@ bool looksTheSame(const struct stat &status, const PackageFileOrigin &origin)
         && status.st_mtim.tv_nsec == origin.modifiedNanoseconds;
 }
 
-// And the change time it was last seen with, which nobody puts back: nothing wrote it since.
+// And the change time it was last seen with, which nobody puts back, or one this process gave it while
+// it removed links of its own (see removeReplacedCopy): nothing else wrote it since.
 bool isStill(const struct stat &status, const PackageFileOrigin &origin)
 {
-    return looksTheSame(status, origin) && changeTimeOf(status) == origin.changedNanoseconds.load();
+    const qint64 changed = changeTimeOf(status);
+    return looksTheSame(status, origin)
+        && (changed == origin.changedNanoseconds.load()
+            || ((origin.ownChangesUnderWay.load() > 0 || changed <= origin.ownChangesUntil.load())
+                && changed >= origin.ownChangesFrom.load()));
 }
 
 // The file as it was before its bytes were read, when it still is so after: nobody wrote it meanwhile,
@@ -296,16 +302,45 @@ bool takeUnchanged(const PackageEntry &entry, const QString &path, quint64 devic
     return made != FileClone::Made::Nothing;
 }
 
-// Removes a copy that a new one replaced (see writeToFolder). Its links to the files the new one took
-// go with it, which changes those files' change times: each is looked at again after, so that the
-// change the removal made is known as this process's own.
-void removeReplacedCopy(const QString &folder, const std::vector<const PackageFileOrigin *> &taken)
+qint64 clockNanoseconds(clockid_t clock)
 {
-    QDir(folder).removeRecursively();
-    for (const PackageFileOrigin *origin : taken) {
-        struct stat status {};
-        if (::lstat(origin->path.constData(), &status) == 0 && looksTheSame(status, *origin))
-            origin->changedNanoseconds = changeTimeOf(status);
+    struct timespec now {};
+    ::clock_gettime(clock, &now);
+    return qint64(now.tv_sec) * 1000000000 + qint64(now.tv_nsec);
+}
+
+// Removes a copy that a new one replaced (see writeToFolder); a recovery copy away from the writing
+// thread where it can be taken out of the way, as one of many files takes a second or more to go. Its
+// links to the files the new one took go with it, which changes those files' change times: from the
+// removal's start to its end, a change time is this process's own. From the coarse clock, which the
+// file system's times never precede, floored to the second for one that keeps no finer times; to the
+// fine clock, which they never pass.
+void removeReplacedCopy(const QString &folder, const QString &packagePath,
+                        std::vector<std::shared_ptr<const PackageFileOrigin>> taken, bool inBackground)
+{
+    const auto shared = std::make_shared<const std::vector<std::shared_ptr<const PackageFileOrigin>>>(std::move(taken));
+    const auto begins = [shared] {
+        const qint64 from = clockNanoseconds(CLOCK_REALTIME_COARSE) / 1000000000 * 1000000000;
+        for (const auto &origin : *shared) {
+            // One under way already began earlier.
+            if (origin->ownChangesUnderWay.load() == 0)
+                origin->ownChangesFrom = from;
+            ++origin->ownChangesUnderWay;
+        }
+    };
+    const auto removed = [shared] {
+        const qint64 until = clockNanoseconds(CLOCK_REALTIME);
+        for (const auto &origin : *shared) {
+            origin->ownChangesUntil = until;
+            --origin->ownChangesUnderWay;
+        }
+    };
+    auto lock = std::make_unique<FolderLock>();
+    if (!inBackground || !lock->lock(folder, false)
+        || HiddenCopyRule::removeInBackground(folder, packagePath, std::move(lock), begins, removed) != 0) {
+        begins();
+        QDir(folder).removeRecursively();
+        removed();
     }
 }
 
@@ -788,7 +823,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         && ::stat(QFile::encodeName(saving).constData(), &savingStatus) == 0;
     FileClone::Maker maker;
     TakenFiles taken;
-    std::vector<const PackageFileOrigin *> takenOrigins;
+    std::vector<std::shared_ptr<const PackageFileOrigin>> takenOrigins;
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         const QString path = root.filePath(it.key());
         QString reason;
@@ -797,7 +832,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             madeFolders.insert(folder);
         if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, quint64(savingStatus.st_dev), maker)) {
             taken.add(it.key(), it.value());
-            takenOrigins.push_back(it.value().origin.get());
+            takenOrigins.push_back(it.value().origin);
             continue;
         }
         bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);
@@ -934,7 +969,10 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
             out->flushToDisk(parent, nullptr);
             if (unlockReplaced)
                 makeFoldersWritable(saving);
-            removeReplacedCopy(saving, takenOrigins); // now the previous package
+            // Its lock guards what no longer bears the name: the removal takes it.
+            packageLock.release();
+            // Now the previous package.
+            removeReplacedCopy(saving, packagePath, std::move(takenOrigins), kind == PackageWriteKind::RecoveryCopy);
             return published();
         }
         // Stopped between the two renames, the save leaves both folders whole for the next open to find
@@ -980,7 +1018,8 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         out->flushToDisk(parent, nullptr);
         if (unlockReplaced)
             makeFoldersWritable(previous);
-        removeReplacedCopy(previous, takenOrigins);
+        packageLock.release();
+        removeReplacedCopy(previous, packagePath, std::move(takenOrigins), kind == PackageWriteKind::RecoveryCopy);
         return published();
     }
     return giveUp(forKind(kind, "The document could not be saved: “%1” kept being replaced.",

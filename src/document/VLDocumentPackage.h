@@ -62,6 +62,12 @@ struct PackageFileOrigin
     qint64 modifiedNanoseconds = 0;
     // The change time (nanoseconds since the epoch) this process last saw or made.
     mutable std::atomic<qint64> changedNanoseconds{0};
+    // A span within which this process changed the file's change time without looking at it after
+    // (removing links to it): a change time within it is this process's own. Open at its end while
+    // such removals are under way.
+    mutable std::atomic<qint64> ownChangesFrom{0};
+    mutable std::atomic<qint64> ownChangesUntil{0};
+    mutable std::atomic<int> ownChangesUnderWay{0};
     // The digest of the entry's bytes, made once the first recovery copy takes the file (TakenFiles).
     mutable std::once_flag digestMade;
     mutable QByteArray digest;

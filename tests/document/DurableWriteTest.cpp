@@ -4,6 +4,7 @@
 #include "PackageTestSupport.h"
 
 #include "document/DocumentRecovery.h"
+#include "document/HiddenCopyRule.h"
 #include "document/TakenFiles.h"
 #include "document/ZipArchive.h"
 #include "platform/DiskSync.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -558,6 +560,65 @@ TEST_F(DurableWriteTest, AFileRewrittenWithItsTimesPutBackIsNotTakenAsUnchanged)
         }
         recovered->dropRecoveryCopy();
     }
+}
+
+// A recovery copy that a newer one replaced goes on a worker, out of the way under a hidden name; its
+// links going change the change times of the files both copies took. The copies after it still take
+// those files; one that another program rewrote in place with its times put back, once the removal was
+// through, is not taken: the copy holds the document's own bytes.
+TEST_F(DurableWriteTest, TheRemovalOfAReplacedCopyNeitherStopsTakingFilesNorHidesARewrite)
+{
+    const QString keep = QStringLiteral("Other/keep.bin");
+    const QByteArray own("the document's own bytes");
+    const QByteArray theirs("another program's bytes!");
+    const QString package = path(QStringLiteral("Plan.vpj"));
+    {
+        auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+        ASSERT_TRUE(saved->saveToURL(package));
+    }
+    ASSERT_TRUE(ziptest::writeFile(package + "/" + keep, own));
+    VLDocument document;
+    ASSERT_TRUE(document.readFromURL(package));
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    const QString copy = recovery.newCopyPath();
+    document.setRecoveryURL(copy);
+    const auto copied = [&](const QString &notes) {
+        editNotes(document, notes);
+        EXPECT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+        return statusOf(copy + "/" + keep).st_ino == statusOf(package + "/" + keep).st_ino;
+    };
+    const auto besideTheCopy = [&] {
+        return QDir(QFileInfo(copy).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto letGo = qScopeGuard([] {
+        HiddenCopyRule::holdRemovalsForTesting(false);
+        HiddenCopyRule::waitForRemovals();
+    });
+    EXPECT_TRUE(copied(QStringLiteral("first")));
+    HiddenCopyRule::holdRemovalsForTesting(true);
+    EXPECT_TRUE(copied(QStringLiteral("second")));
+    // The first copy waits to go under a hidden name of its own; nothing of it is offered as a copy.
+    EXPECT_EQ(besideTheCopy().filter(QStringLiteral(".removing-")).size(), 1) << besideTheCopy().join(' ').toStdString();
+    HiddenCopyRule::holdRemovalsForTesting(false);
+    HiddenCopyRule::waitForRemovals();
+    EXPECT_EQ(statusOf(package + "/" + keep).st_nlink, nlink_t(2));
+    EXPECT_TRUE(copied(QStringLiteral("third")));
+    HiddenCopyRule::waitForRemovals();
+    EXPECT_TRUE(copied(QStringLiteral("fourth")));
+    HiddenCopyRule::waitForRemovals();
+    ASSERT_TRUE(rewriteKeepingTimes(package + "/" + keep, theirs));
+    EXPECT_FALSE(copied(QStringLiteral("fifth")));
+    HiddenCopyRule::waitForRemovals();
+    EXPECT_TRUE(besideTheCopy().filter(QStringLiteral(".removing-")).isEmpty()) << besideTheCopy().join(' ').toStdString();
+
+    QString error;
+    QString lost;
+    std::unique_ptr<VLDocument> recovered = VLDocument::recoverFromCopy(copy, &error, &lost);
+    ASSERT_TRUE(recovered) << error.toStdString();
+    EXPECT_EQ(recovered->project()->notes(), QStringLiteral("fifth"));
+    EXPECT_EQ(recovered->fileWrapperOfType().data(keep), own);
+    EXPECT_TRUE(lost.isEmpty()) << lost.toStdString();
+    recovered->dropRecoveryCopy();
 }
 
 // Taken files recorded for a package of many: the record stays small beside what it stands for, and a

@@ -16,10 +16,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +41,10 @@ namespace {
 // anything else: waiting in its event loop).
 const char kTerminationChild[] = "VELMORA_TEST_TERMINATION_CHILD";
 const char kTerminationDoing[] = "VELMORA_TEST_TERMINATION_DOING";
+// Set in a child process that plays the next start (see TerminationChild.StartAgain): the recovery folder.
+const char kNextStart[] = "VELMORA_TEST_TERMINATION_NEXT_START";
+// The user whom permissions bind, as whom a run as root plays the person: "nobody".
+constexpr uid_t kOrdinaryUser = 65534;
 
 QList<QMessageBox *> visibleMessageBoxes()
 {
@@ -54,6 +60,66 @@ void edit(VLDocument *document, const QString &notes)
 {
     document->project()->setNotes(notes);
     document->updateChangeCount(VLDocument::kChangeDone);
+}
+
+// What the next start showed, with the dialogs a person sees, the offer answered Recover: the texts of
+// its alerts (message, then information) and each recovered window as "PACKAGE: NOTES".
+struct NextStart
+{
+    QStringList offered;
+    QStringList recovered;
+    bool allEdited = true;
+};
+
+NextStart startAgainAndRecover(const QString &recoveryFolder)
+{
+    NextStart seen;
+    auto next = std::make_unique<AppDelegate>();
+    next->setQuitsWhenLastWindowCloses(false);
+    next->setRecoveryFolder(recoveryFolder);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QMessageBox *box : visibleMessageBoxes()) {
+            seen.offered << box->text() << box->informativeText();
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QLatin1String("Recover"))
+                    button->click();
+            }
+        }
+    });
+    answer.start(20);
+    next->applicationDidFinishLaunching({});
+    answer.stop();
+    for (MainWindowController *window : next->windowControllers()) {
+        VLDocument *document = window->document();
+        seen.allEdited = seen.allEdited && document->isDocumentEdited();
+        // A package's work comes back bound to it: a lock left by the ended run is taken over.
+        seen.recovered << QFileInfo(document->fileURL()).fileName() + QStringLiteral(": ") + document->project()->notes();
+    }
+    seen.recovered.sort();
+    next.reset();
+    QCoreApplication::sendPostedEvents();
+    return seen;
+}
+
+// The next start's lines as the child prints them, one field a line, percent-encoded.
+const QByteArray kOfferedLine("offered ");
+const QByteArray kRecoveredLine("recovered ");
+const QByteArray kNotEditedLine("not edited");
+
+// Hands a folder and all below it to the user.
+bool giveTo(const QString &folder, uid_t user)
+{
+    std::error_code code;
+    const std::filesystem::path root(QFile::encodeName(folder).toStdString());
+    if (::lchown(root.c_str(), user, user) != 0)
+        return false;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code)) {
+        if (::lchown(it->path().c_str(), user, user) != 0)
+            return false;
+    }
+    return !code;
 }
 
 } // namespace
@@ -166,6 +232,23 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
     ADD_FAILURE() << "the event loop ended without the signal ending the process";
 }
 
+// The child that plays the next start as another user: it prints what it saw (see startAgainAndRecover).
+TEST(TerminationChild, StartAgain)
+{
+    const QString recoveryFolder = qEnvironmentVariable(kNextStart);
+    if (recoveryFolder.isEmpty())
+        GTEST_SKIP() << "run by ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndNoLocks";
+    UserDefaults::setStandardFileForTesting(recoveryFolder + QStringLiteral("/../next-settings.ini"));
+    const NextStart seen = startAgainAndRecover(recoveryFolder);
+    for (const QString &text : seen.offered)
+        std::printf("%s%s\n", kOfferedLine.constData(), text.toUtf8().toPercentEncoding().constData());
+    for (const QString &window : seen.recovered)
+        std::printf("%s%s\n", kRecoveredLine.constData(), window.toUtf8().toPercentEncoding().constData());
+    if (!seen.allEdited)
+        std::printf("%s\n", kNotEditedLine.constData());
+    std::fflush(stdout);
+}
+
 class TerminationTest : public ShellTest
 {
 protected:
@@ -231,16 +314,39 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         {"SIGTERM after the recovery folder was made unreadable", SIGTERM, "autosaved", RecoveryFolder::Unreadable, false,
          true, allWork},
     };
+    // Root reads through any folder's mode: as root, the run whose recovery folder is made unreadable
+    // and the next start after it play an ordinary user, with a folder and a home of that user's own.
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    const auto asUser = [&](const QStringList &arguments) {
+        return QStringList{QStringLiteral("--reuid=%1").arg(kOrdinaryUser), QStringLiteral("--regid=%1").arg(kOrdinaryUser),
+                           QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()}
+            + arguments;
+    };
     int round = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.recoveryFolder == RecoveryFolder::Unreadable && ::geteuid() == 0)
-            continue; // root reads through any folder's mode
+        const bool asOrdinaryUser = c.recoveryFolder == RecoveryFolder::Unreadable && ::geteuid() == 0;
+        if (asOrdinaryUser && setpriv.isEmpty()) {
+            std::printf("row left out as root (%s): no setpriv to run it as an ordinary user\n", c.name);
+            continue;
+        }
         const QString folder = path(QStringLiteral("run%1").arg(++round));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString edited = savedPackage(folder + QStringLiteral("/Edited.vpj"), QStringLiteral("as saved"));
         const QString kept = savedPackage(folder + QStringLiteral("/Kept.vpj"), QStringLiteral("kept"));
         const QByteArray editedPlan = planBytes(edited);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (asOrdinaryUser) {
+            for (const char *place : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+                const QString made = folder + QStringLiteral("/home/") + QString::fromLatin1(place);
+                ASSERT_TRUE(QDir().mkpath(made));
+                ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+                environment.insert(QString::fromLatin1(place), made);
+            }
+            ASSERT_TRUE(giveTo(folder, kOrdinaryUser));
+            // Only passed through on the way to the run's folder.
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+        }
         // Shared, as a reader of the package holds it: the child opens the package, and its save waits.
         FolderLock heldElsewhere;
         const QLatin1String doing(c.doing);
@@ -249,13 +355,17 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         }
 
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kTerminationChild), folder);
-        environment.insert(QString::fromLatin1(kTerminationDoing), QString::fromLatin1(c.doing));
-        child.setProcessEnvironment(environment);
+        QProcessEnvironment childEnvironment = environment;
+        childEnvironment.insert(QString::fromLatin1(kTerminationChild), folder);
+        childEnvironment.insert(QString::fromLatin1(kTerminationDoing), QString::fromLatin1(c.doing));
+        child.setProcessEnvironment(childEnvironment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=TerminationChild.WorkUntilASignalEndsIt")});
+        const QStringList childArguments{QStringLiteral("--gtest_filter=TerminationChild.WorkUntilASignalEndsIt")};
+        // setpriv becomes the child itself: the signal goes to the process that runs the program.
+        if (asOrdinaryUser)
+            child.start(setpriv, asUser(childArguments));
+        else
+            child.start(QCoreApplication::applicationFilePath(), childArguments);
         QByteArray seen;
         QElapsedTimer waited;
         waited.start();
@@ -268,6 +378,9 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
             ASSERT_TRUE(QFileInfo::exists(PackageOpenLock::lockFilePath(package)));
 
         const QString recoveryFolder = folder + QStringLiteral("/Recovery");
+        // The copies are the ordinary user's: permissions bind the run.
+        if (asOrdinaryUser)
+            ASSERT_EQ(QFileInfo(recoveryFolder).ownerId(), kOrdinaryUser);
         const auto readable = qScopeGuard([&] { ::chmod(QFile::encodeName(recoveryFolder).constData(), 0700); });
         if (c.recoveryFolder == RecoveryFolder::Unreadable) {
             ASSERT_EQ(::chmod(QFile::encodeName(recoveryFolder).constData(), 0), 0);
@@ -296,24 +409,32 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         if (c.recoveryFolder == RecoveryFolder::Blocked)
             continue;
 
-        // The next start, with the dialogs a person sees: the offer is answered Recover.
-        auto next = std::make_unique<AppDelegate>();
-        next->setQuitsWhenLastWindowCloses(false);
-        next->setRecoveryFolder(recoveryFolder);
-        QStringList offered;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            for (QMessageBox *box : visibleMessageBoxes()) {
-                offered << box->text() << box->informativeText();
-                for (QAbstractButton *button : box->buttons()) {
-                    if (button->text() == QLatin1String("Recover"))
-                        button->click();
-                }
+        // The next start, as the same user.
+        NextStart seenNext;
+        if (asOrdinaryUser) {
+            QProcess start;
+            QProcessEnvironment startEnvironment = environment;
+            startEnvironment.insert(QString::fromLatin1(kNextStart), recoveryFolder);
+            start.setProcessEnvironment(startEnvironment);
+            start.start(setpriv, asUser({QStringLiteral("--gtest_filter=TerminationChild.StartAgain")}));
+            ASSERT_TRUE(start.waitForFinished(60000)) << "the next start did not end";
+            const QByteArray output = start.readAllStandardOutput();
+            ASSERT_EQ(start.exitCode(), 0) << output.toStdString() << start.readAllStandardError().toStdString();
+            for (const QByteArray &line : output.split('\n')) {
+                const auto field = [&](const QByteArray &mark) {
+                    return QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(mark.size())));
+                };
+                if (line.startsWith(kOfferedLine))
+                    seenNext.offered << field(kOfferedLine);
+                else if (line.startsWith(kRecoveredLine))
+                    seenNext.recovered << field(kRecoveredLine);
+                else if (line == kNotEditedLine)
+                    seenNext.allEdited = false;
             }
-        });
-        answer.start(20);
-        next->applicationDidFinishLaunching({});
-        answer.stop();
+        } else {
+            seenNext = startAgainAndRecover(recoveryFolder);
+        }
+        const QStringList &offered = seenNext.offered;
         ASSERT_EQ(offered.size(), 2) << offered.join(' ').toStdString();
         EXPECT_EQ(offered[0], c.keptAtEnd ? "Velmora was ended while documents had unsaved changes, and kept them as it ended."
                                           : "Velmora quit unexpectedly while documents had unsaved changes.");
@@ -321,16 +442,7 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
                                                                   : QStringLiteral("%1 documents can be recovered.")
                                                                         .arg(c.recovered.size())))
             << offered[1].toStdString();
-        QStringList recovered;
-        for (MainWindowController *window : next->windowControllers()) {
-            VLDocument *document = window->document();
-            EXPECT_TRUE(document->isDocumentEdited());
-            // A package's work comes back bound to it: a lock left by the ended run is taken over.
-            recovered << QFileInfo(document->fileURL()).fileName() + QStringLiteral(": ") + document->project()->notes();
-        }
-        recovered.sort();
-        EXPECT_EQ(recovered, c.recovered);
-        next.reset();
-        flushDeletes();
+        EXPECT_TRUE(seenNext.allEdited);
+        EXPECT_EQ(seenNext.recovered, c.recovered);
     }
 }
