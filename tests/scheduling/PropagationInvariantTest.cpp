@@ -366,6 +366,33 @@ TEST_P(LengthChangePlan, ASecondWholeRedateMovesNothing)
     EXPECT_EQ(first, placement(project));
 }
 
+// Planning backward the end is given: the critical path, which reads the plan after every edit, leaves
+// it where it was put, though the last item ends at the close of the working piece before it. A
+// milestone freed of its successor then goes to that end, as a first re-date puts it.
+TEST_F(SchedulingTest, PlanningBackwardTheCriticalPathKeepsTheGivenEnd)
+{
+    setUpWith(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
+    const qint64 work = project->addNewTask(kTaskKind, -1);
+    const qint64 milestone = project->addNewTask(kMileStoneKind, -1);
+    task(work)->duration(5 * kHour);
+    Relation *before = Relation::createDefaultFrom(milestone, work, kFinishToStart, 0.0, document.get());
+    ASSERT_TRUE(before);
+    project->direction(kDirectionBackward);
+    // A Friday's opening: the work ends at Thursday's close.
+    const Date end = localDate(2026, 1, 16, 8, 0);
+    project->endDate(end);
+    task(work)->duration(6 * kHour);
+    EXPECT_EQ(project->endDate()->toIsoString(), end.toIsoString());
+    before->killSelf();
+    project->reDateAllTasks();
+    EXPECT_EQ(project->endDate()->toIsoString(), end.toIsoString());
+    EXPECT_EQ(project->taskFromID(milestone)->startDate()->toIsoString(), end.toIsoString());
+    const std::string first = placement(project);
+    project->reDateAllTasks();
+    EXPECT_EQ(first, placement(project));
+}
+
 // After every change of a length, the plan stands where a whole re-date then puts it. Not yet so, in
 // a quarter of the plans: a group bound through its own length (a finish-to-finish or start-to-finish
 // relation into it planning forward, a start-to-start or start-to-finish one out of it planning
