@@ -286,7 +286,9 @@ protected:
     {
         Task *t = anyTask();
         const qint64 id = t->uniqueID();
-        const QList<qint64> assigned = t->resources().keys();
+        // In a fixed order: the table's own order changes from run to run, and a seed replays its edits.
+        QList<qint64> assigned = t->resources().keys();
+        std::sort(assigned.begin(), assigned.end());
         switch (pick(0, 7)) {
         case 0: {
             const double value = pick(1, 40) * kHour;
