@@ -11,7 +11,13 @@ void Project::calculatingCriticalPath(bool resort)
     CriticalPaths *paths = criticalPaths();
     if (!paths || !paths->enabled() || m_blockCalculatingCriticalPath)
         return;
-    findEndDateFromTasks();
+    // Only the free end follows the items: planning backward the end is given, and taking it from the
+    // items (whose last end a re-date may snap to the close of a working piece) would move the bound
+    // the next re-date plans to.
+    if (m_direction == kDirectionForward)
+        findEndDateFromTasks();
+    else
+        findStartDateFromTasks();
     if (m_direction != kDirectionForward)
         paths->criticalPathDirectionBackward(resort);
     else

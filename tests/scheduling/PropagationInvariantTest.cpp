@@ -286,7 +286,9 @@ protected:
     {
         Task *t = anyTask();
         const qint64 id = t->uniqueID();
-        const QList<qint64> assigned = t->resources().keys();
+        // In a fixed order: the table's own order changes from run to run, and a seed replays its edits.
+        QList<qint64> assigned = t->resources().keys();
+        std::sort(assigned.begin(), assigned.end());
         switch (pick(0, 7)) {
         case 0: {
             const double value = pick(1, 40) * kHour;
@@ -366,15 +368,73 @@ TEST_P(LengthChangePlan, ASecondWholeRedateMovesNothing)
     EXPECT_EQ(first, placement(project));
 }
 
+// Planning backward the end is given: the critical path, which reads the plan after every edit, leaves
+// it where it was put, though the last item ends at the close of the working piece before it. A
+// milestone freed of its successor then goes to that end, as a first re-date puts it.
+TEST_F(SchedulingTest, PlanningBackwardTheCriticalPathKeepsTheGivenEnd)
+{
+    setUpWith(true);
+    document->projectSettings()->criticalPath()->setEnabled(true);
+    const qint64 work = project->addNewTask(kTaskKind, -1);
+    const qint64 milestone = project->addNewTask(kMileStoneKind, -1);
+    task(work)->duration(5 * kHour);
+    Relation *before = Relation::createDefaultFrom(milestone, work, kFinishToStart, 0.0, document.get());
+    ASSERT_TRUE(before);
+    project->direction(kDirectionBackward);
+    // A Friday's opening: the work ends at Thursday's close.
+    const Date end = localDate(2026, 1, 16, 8, 0);
+    project->endDate(end);
+    task(work)->duration(6 * kHour);
+    EXPECT_EQ(project->endDate()->toIsoString(), end.toIsoString());
+    before->killSelf();
+    project->reDateAllTasks();
+    EXPECT_EQ(project->endDate()->toIsoString(), end.toIsoString());
+    EXPECT_EQ(project->taskFromID(milestone)->startDate()->toIsoString(), end.toIsoString());
+    const std::string first = placement(project);
+    project->reDateAllTasks();
+    EXPECT_EQ(first, placement(project));
+}
+
+// Planning forward, a finish-to-finish relation into a group bounds its start through its length, which
+// its children give it: a re-date should settle such a group at once, so that a second one moves
+// nothing. Not yet so: the children are placed against the bound taken at the span the last re-date
+// left, and the group is then only pushed later, never drawn back, so here the child without relations
+// stays an hour late after the first re-date and comes back with the second.
+TEST_F(SchedulingTest, DISABLED_AGroupBoundThroughItsLengthSettlesInOneRedate)
+{
+    setUpWith(true);
+    const qint64 before = project->addNewTask(kTaskKind, -1);
+    const qint64 feeder = project->addNewTask(kTaskKind, -1);
+    const qint64 group = project->addNewTask(kGroupKind, -1);
+    const qint64 free = project->addNewTask(kTaskKind, group);
+    const qint64 fed = project->addNewTask(kTaskKind, group);
+    task(before)->duration(24 * kHour);
+    task(feeder)->duration(9 * kHour);
+    task(free)->duration(kHour);
+    task(fed)->duration(15 * kHour);
+    ASSERT_TRUE(Relation::createDefaultFrom(before, group, kFinishToFinish, 2 * kHour, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(feeder, fed, kFinishToStart, -kHour, document.get()));
+    project->reDateAllTasks();
+    // The group's length changes: the span a re-date finds is not the one it leaves.
+    task(fed)->duration(25 * kHour);
+    for (int round = 0; round < 3; ++round) {
+        project->reDateAllTasks();
+        const std::string first = placement(project);
+        project->reDateAllTasks();
+        EXPECT_EQ(first, placement(project)) << "round " << round;
+        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    }
+}
+
 // After every change of a length, the plan stands where a whole re-date then puts it. Not yet so, in
 // a quarter of the plans: a group bound through its own length (a finish-to-finish or start-to-finish
 // relation into it planning forward, a start-to-start or start-to-finish one out of it planning
 // backward) is pushed round by round within a pass against a bound that moves with its span, and
 // leaves children where a passing bound put them, where a re-date places them once against the bound
-// at the group's length. Nor is a re-date always its own fixed point after such edits: a second one
-// can still move such groups, a milestone from a piece's close to the next opening, or a chain at
-// rates such as 75 % and 150 % by seconds; a calendar change, which re-dates the whole plan, fails
-// only through that.
+// at the group's length. Nor is a re-date always its own fixed point after such edits: its children
+// are placed against the bound at the span the last re-date left, and the group is pushed on but never
+// drawn back (AGroupBoundThroughItsLengthSettlesInOneRedate shows it in a plan of five items). Two
+// backward plans (seeds 14 and 29) still move on a second re-date for reasons not yet traced.
 TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
 {
     build();
