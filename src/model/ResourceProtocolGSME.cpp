@@ -72,12 +72,21 @@ void ResourceProtocolGSME::refreshTasks()
     // after those it depends on, as a re-date takes them: placed before them, it would read their
     // dates from before the change.
     ResourceReloadBatch batch;
-    for (TaskProtocolMTG *task : p->tasksInScheduleOrder(ids)) {
+    const QList<TaskProtocolMTG *> ordered = p->tasksInScheduleOrder(ids);
+    // A task moved by hand keeps its place, as after any other change of its length. Judged for all
+    // before any moves: placing one moves those after it.
+    std::vector<bool> byRelations;
+    byRelations.reserve(size_t(ordered.size()));
+    for (TaskProtocolMTG *task : ordered) {
+        auto *plain = dynamic_cast<Task *>(task);
+        byRelations.push_back(plain && plain->standsWhereARedatePutsIt());
+    }
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
         // The new rate gives a task a new length; other items are only re-dated.
-        if (auto *plain = dynamic_cast<Task *>(task))
-            plain->placeAfterLengthChange(true);
+        if (auto *plain = dynamic_cast<Task *>(ordered[i]))
+            plain->placeAfterLengthChange(byRelations[size_t(i)]);
         else
-            task->enumerateStartDate();
+            ordered[i]->enumerateStartDate();
     }
 }
 

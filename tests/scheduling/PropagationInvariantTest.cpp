@@ -550,6 +550,39 @@ TEST_P(EachLengthCause, AFixedDurationTaskKeepsItsPlaceWhenItsRateChanges)
     });
 }
 
+// A task a person moved later by hand keeps its start when its length changes, whether the person's
+// units on it or the person's productivity changed it.
+TEST_F(SchedulingTest, AHandMovedTaskKeepsItsStartWhateverChangesItsLength)
+{
+    const qint64 a = 0;
+    const qint64 b = appendTask(QStringLiteral("B"));
+    task(a)->duration(3 * kDay);
+    task(b)->duration(5 * kDay);
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    task(b)->addResourceWithID(person->uniqueID());
+    ASSERT_TRUE(Relation::createDefaultFrom(a, b, document.get()));
+    project->reDateAllTasks();
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+    } causes[] = {
+        {"units 50", [&] { task(b)->setAssignment(50, person->uniqueID()); }},
+        {"units 100", [&] { task(b)->setAssignment(100, person->uniqueID()); }},
+        {"productivity 50", [&] { person->productivity(50); }},
+        {"productivity 100", [&] { person->productivity(100); }},
+    };
+    for (const auto &cause : causes) {
+        SCOPED_TRACE(cause.name);
+        task(b)->startDate(task(a)->endDate()->addingTimeInterval(2 * 86400.0));
+        const QString moved = task(b)->startDate()->toIsoString();
+        const double duration = task(b)->duration();
+        cause.make();
+        EXPECT_NE(task(b)->duration(), duration);
+        EXPECT_EQ(task(b)->startDate()->toIsoString(), moved);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Backward" : "Forward"); });
 
