@@ -450,6 +450,18 @@ void Group::reloadDates()
     Project *own = project();
     if (own && own->holdsReloadOf(this))
         return;
+    const bool throughLength = isBoundThroughLength();
+    // Bound through its length, the group settles anew whenever its children change; a re-date
+    // settles it once they are all placed, and so does the re-date of the items after a loop of the
+    // order, where it stands.
+    bool inLoop = false;
+    if (throughLength && !m_pushing && canEnumerateStartDate() && !(own && own->isBulkRedate())) {
+        inLoop = own && own->isInLoopRegion(m_uniqueID);
+        if (!inLoop) {
+            settleLength();
+            return;
+        }
+    }
     const bool forward = projectDirection() == kDirectionForward;
     // The span of the children in one walk, and within a pass their roll-up in the same walk.
     const bool inPass = own && own->isPassRunning();
@@ -478,10 +490,10 @@ void Group::reloadDates()
         end = start;
     }
     // The own bound, asked again below unless something ran in between that could move it.
-    OptionalDate ownBound;
+    OptionalDate ownBoundNow;
     if (forward) {
-        const OptionalDate bound = minStartDate();
-        ownBound = bound;
+        const OptionalDate bound = throughLength ? settledBound() : minStartDate();
+        ownBoundNow = bound;
         if (bound && start && *start < *bound) {
             start = bound;
             // An empty group keeps no span: its end follows the bounded start.
@@ -489,8 +501,8 @@ void Group::reloadDates()
                 end = start;
         }
     } else {
-        const OptionalDate bound = maxEndDate();
-        ownBound = bound;
+        const OptionalDate bound = throughLength ? settledBound() : maxEndDate();
+        ownBoundNow = bound;
         if (bound && end && *end > *bound) {
             end = bound;
             if (!hasChildren || (start && *start > *end))
@@ -511,7 +523,6 @@ void Group::reloadDates()
     const OptionalDate endBefore = m_endDate;
     const double durationBefore = m_duration;
     storeDates(start, end);
-    const bool changed = m_startDate != m_handedOnStart || m_endDate != m_handedOnEnd;
     if (env()) {
         const double duration = measuredDuration();
         if (duration != m_duration) {
@@ -519,10 +530,11 @@ void Group::reloadDates()
             announce("duration");
         }
     }
+    const bool changed = m_startDate != m_handedOnStart || m_endDate != m_handedOnEnd || m_duration != m_handedOnDuration;
     // A finish-to-finish or start-to-finish bound depends on the group's own length: once the span
     // has changed (children moved, or the last child left), the bound can lie past it, and the group
     // then moves itself and its children on.
-    if (!m_pushing && canEnumerateStartDate()) {
+    if (!throughLength && !m_pushing && canEnumerateStartDate()) {
         // Moving the children changes the length again, and with it the bound: repeat until the span
         // keeps its bound. The bound only moves one way, so a few rounds settle it.
         bool pushed = false;
@@ -530,7 +542,7 @@ void Group::reloadDates()
         const bool quiet = !rolledUpChanged && m_startDate == startBefore && m_endDate == endBefore
             && m_duration == durationBefore;
         for (qsizetype round = 0; round < m_children.size() + 2; ++round) {
-            const OptionalDate bound = round == 0 && quiet ? ownBound : forward ? minStartDate() : maxEndDate();
+            const OptionalDate bound = round == 0 && quiet ? ownBoundNow : forward ? minStartDate() : maxEndDate();
             if (!bound || !(forward ? m_startDate && *m_startDate < *bound : m_endDate && *m_endDate > *bound))
                 break;
             m_pushing = true;
@@ -554,7 +566,14 @@ void Group::reloadDates()
     if (changed || !p || !p->isPassRunning()) {
         m_handedOnStart = m_startDate;
         m_handedOnEnd = m_endDate;
+        m_handedOnDuration = m_duration;
         refreshRelations(false);
+    }
+    if (inLoop && p) {
+        if (p->isPassRunning())
+            p->oweLoopRegion();
+        else
+            p->settleLoopRegion();
     }
 }
 
@@ -743,6 +762,27 @@ OptionalDate Group::enumerateStartDate()
 {
     if (!canEnumerateStartDate())
         return m_startDate;
+    if (isBoundThroughLength()) {
+        if (Project *p = project(); p && !p->isBulkRedate() && p->isInLoopRegion(m_uniqueID)) {
+            // Settled with the items after the loop of the order it stands in.
+            postChange(true);
+            if (p->isPassRunning())
+                p->oweLoopRegion();
+            reloadDates();
+            return m_startDate;
+        }
+        if (m_pushing) {
+            // Asked again while it settles (what it depends on moved with its children): it settles
+            // once more when done.
+            m_settleAgain = true;
+            return m_startDate;
+        }
+        postChange(true);
+        settleLength();
+        if (FatherProtocol *parent = fatherObject())
+            parent->reloadDates();
+        return m_startDate;
+    }
     const quint64 direction = projectDirection();
     if (direction == kDirectionBackward) {
         const OptionalDate bound = maxEndDate();
@@ -784,7 +824,7 @@ OptionalDate Group::parentBoundForEnd()
 // a pinned group keeps them at its own dates, as stored.
 OptionalDate Group::startBoundForChildren()
 {
-    OptionalDate bound = minStartDate();
+    OptionalDate bound = projectDirection() == kDirectionBackward ? std::nullopt : settledBound();
     if (projectDirection() != kDirectionForward)
         return bound;
     for (const OptionalDate &floor : {m_placingStart, canEnumerateStartDate() ? OptionalDate() : m_startDate}) {
@@ -796,7 +836,7 @@ OptionalDate Group::startBoundForChildren()
 
 OptionalDate Group::endBoundForChildren()
 {
-    OptionalDate bound = maxEndDate();
+    OptionalDate bound = projectDirection() == kDirectionForward ? std::nullopt : settledBound();
     if (projectDirection() != kDirectionBackward)
         return bound;
     for (const OptionalDate &ceiling : {m_placingEnd, canEnumerateStartDate() ? OptionalDate() : m_endDate}) {
@@ -810,38 +850,135 @@ OptionalDate Group::minStartDate()
 {
     if (projectDirection() == kDirectionBackward)
         return std::nullopt; // no lower bound
-    OptionalDate result = parentBoundForStart();
-    const Project *p = project();
-    if (!p)
-        return result;
-    for (qint64 id : m_relations) {
-        const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->to() != m_uniqueID)
-            continue;
-        const OptionalDate date = relation->calculateToTaskStartDate();
-        if (date && (!result || *date > *result))
-            result = date;
-    }
-    return result;
+    return ownBound(true);
 }
 
 OptionalDate Group::maxEndDate()
 {
     if (projectDirection() == kDirectionForward)
         return std::nullopt; // no upper bound
-    OptionalDate result = parentBoundForEnd();
+    return ownBound(true);
+}
+
+OptionalDate Group::ownBound(bool withLength)
+{
+    const bool forward = projectDirection() != kDirectionBackward;
+    OptionalDate result = forward ? parentBoundForStart() : parentBoundForEnd();
     const Project *p = project();
     if (!p)
         return result;
     for (qint64 id : m_relations) {
         const Relation *relation = p->relationFromID(id);
-        if (!relation || relation->from() != m_uniqueID)
+        if (!relation || (forward ? relation->to() : relation->from()) != m_uniqueID)
             continue;
-        const OptionalDate date = relation->calculateFromTaskEndDate();
-        if (date && (!result || *date < *result))
+        const quint64 type = relation->typeOfRelation();
+        const bool throughLength = forward ? (type == kFinishToFinish || type == kStartToFinish)
+                                           : (type == kStartToStart || type == kStartToFinish);
+        if (throughLength && !withLength)
+            continue;
+        const OptionalDate date = forward ? relation->calculateToTaskStartDate() : relation->calculateFromTaskEndDate();
+        if (date && (!result || (forward ? *date > *result : *date < *result)))
             result = date;
     }
     return result;
+}
+
+bool Group::isBoundThroughLength() const
+{
+    const Project *p = project();
+    const quint64 direction = projectDirection();
+    if (!p || (direction != kDirectionForward && direction != kDirectionBackward))
+        return false;
+    const bool forward = direction == kDirectionForward;
+    for (qint64 id : m_relations) {
+        const Relation *relation = p->relationFromID(id);
+        if (!relation || (forward ? relation->to() : relation->from()) != m_uniqueID)
+            continue;
+        const quint64 type = relation->typeOfRelation();
+        if (forward ? (type == kFinishToFinish || type == kStartToFinish)
+                    : (type == kStartToStart || type == kStartToFinish))
+            return true;
+    }
+    return false;
+}
+
+OptionalDate Group::settledBound()
+{
+    const bool forward = projectDirection() != kDirectionBackward;
+    OptionalDate bound = ownBound(false);
+    // Kept only while it still means what it was settled as: the same direction, a relation through
+    // the length still there.
+    if (m_lengthBound && m_lengthBoundDirection != projectDirection())
+        m_lengthBound.reset();
+    if (m_lengthBound && !isBoundThroughLength())
+        m_lengthBound.reset();
+    if (m_lengthBound && (!bound || (forward ? *bound < *m_lengthBound : *m_lengthBound < *bound)))
+        bound = m_lengthBound;
+    return bound;
+}
+
+void Group::placeChildrenInScheduleOrder()
+{
+    Project *p = project();
+    if (!p)
+        return;
+    for (TaskProtocolMTG *child : p->tasksInScheduleOrder(QList<qint64>(m_children.cbegin(), m_children.cend()))) {
+        if (child != this)
+            child->enumerateStartDate();
+    }
+}
+
+void Group::settleLength()
+{
+    if (!canEnumerateStartDate() || m_pushing)
+        return;
+    m_pushing = true;
+    m_lengthBound.reset();
+    // What it depends on can move with its children (through items outside it): it is then asked
+    // again while it settles, and settles once more, a bounded number of times.
+    for (int again = 0; again < 8; ++again) {
+        m_settleAgain = false;
+        placeChildrenInScheduleOrder();
+        settleRounds();
+        if (!m_settleAgain)
+            break;
+    }
+    m_settleAgain = false;
+    reloadDates();
+    m_pushing = false;
+}
+
+void Group::settlePlacedChildren()
+{
+    if (!isBoundThroughLength() || !canEnumerateStartDate()) {
+        reloadDates();
+        return;
+    }
+    const bool wasPushing = std::exchange(m_pushing, true);
+    settleRounds();
+    reloadDates();
+    m_pushing = wasPushing;
+}
+
+// While the span the children give breaks the bound the group's relations give at that length, the
+// children are placed against that bound. The bound only tightens (a later start forward, an earlier
+// end backward), so the rounds end; a plan that would take more is left at the last bound.
+void Group::settleRounds()
+{
+    const quint64 direction = projectDirection();
+    const bool forward = direction == kDirectionForward;
+    for (int round = 0; round < 64; ++round) {
+        reloadDates();
+        const OptionalDate bound = ownBound(true);
+        if (!bound || (forward ? (m_startDate && *m_startDate >= *bound) : (m_endDate && *m_endDate <= *bound)))
+            break;
+        if (m_lengthBound && m_lengthBoundDirection == direction
+            && (forward ? *bound <= *m_lengthBound : *bound >= *m_lengthBound))
+            break;
+        m_lengthBound = bound;
+        m_lengthBoundDirection = direction;
+        placeChildrenInScheduleOrder();
+    }
 }
 
 // --- costs ---------------------------------------------------------------------------------------

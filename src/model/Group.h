@@ -56,6 +56,7 @@ public:
     {
         m_handedOnStart.reset();
         m_handedOnEnd.reset();
+        m_handedOnDuration = -1.0;
     }
     void setChildrenValue(const QSet<qint64> &value)
     {
@@ -95,6 +96,17 @@ public:
     OptionalDate maxEndDate() override;
     OptionalDate startBoundForChildren() override;
     OptionalDate endBoundForChildren() override;
+    // A relation bounds the group through its own length, which its children give it: planning forward
+    // a finish-to-finish or start-to-finish relation into it, backward a start-to-start or
+    // start-to-finish one out of it.
+    bool isBoundThroughLength() const;
+    // Such a group is settled from the bound its other relations and its parent give: its children
+    // are placed against that, and then against the bound its length gives, until the span keeps it.
+    // Where it settles depends on nothing the last placement left.
+    void settleLength();
+    // The same, once a re-date has placed the children against the bound without the length.
+    void settlePlacedChildren();
+    void forgetLengthBound() { m_lengthBound.reset(); }
     double durationFromDate(OptionalDate, bool) const { return m_duration; }
 
     // Values that follow from the children: their setters are accepted and ignored.
@@ -154,6 +166,13 @@ private:
     TaskProtocolMTG *parentGroup() const;
     OptionalDate parentBoundForStart();
     OptionalDate parentBoundForEnd();
+    // The own bound (minStartDate forward, maxEndDate backward) with or without the relations that
+    // bound the group through its length.
+    OptionalDate ownBound(bool withLength);
+    // The own bound without the length, tightened by the settled length bound.
+    OptionalDate settledBound();
+    void placeChildrenInScheduleOrder();
+    void settleRounds();
     void storeDates(OptionalDate start, OptionalDate end);
     void copyCommonFields(const TaskProtocolMTG &source);
     void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
@@ -180,10 +199,18 @@ private:
     // backward its end) bounds them.
     OptionalDate m_placingStart;
     OptionalDate m_placingEnd;
+    // The bound the group's length gives its children (forward their earliest start, backward their
+    // latest end), as last settled.
+    OptionalDate m_lengthBound;
+    quint64 m_lengthBoundDirection = 0;
+    bool m_settleAgain = false;
     // The span the group last handed on along its relations. The edits store a provisional span
     // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
     OptionalDate m_handedOnStart;
     OptionalDate m_handedOnEnd;
+    // And its length then: its successors' bounds are walked by it, and the same span can measure
+    // differently once the assignments below it change.
+    double m_handedOnDuration = -1.0;
     mutable std::vector<const TaskProtocolMTG *> m_childObjects;
     mutable quint64 m_childObjectsAssignments = 0;
     mutable quint64 m_childObjectsGeneration = 0;

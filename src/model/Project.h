@@ -264,6 +264,15 @@ public:
     void setVisitedTasks(const std::vector<qint64> &ids);
     void passChangeOn(TaskProtocolMTG *task, bool reset);
     bool isPassRunning() const { return m_passRunning; }
+    // A whole re-date is running: each item is placed once, in its turn.
+    bool isBulkRedate() const { return m_bulkRedate; }
+    // Whether the item comes after a loop of the re-dating order (see settleLoopRegion).
+    bool isInLoopRegion(qint64 id);
+    // Re-dates the items after a loop of the order as a whole re-date does, outside a pass; within
+    // one, the pass does it at its end.
+    void settleLoopRegion();
+    // Within a pass: an item after a loop of the order was reached, which the pass settles at its end.
+    void oweLoopRegion() { m_loopOwed = true; }
     // A pass re-dates thousands of items, each of which would post "ChangeTask": while it runs they are
     // gathered here (true when taken), and its end posts one "ChangeTask" whose object is the list of
     // their numbers, before "RedatePassEnded". `reloadConnection` as the item's own post would carry.
@@ -457,6 +466,15 @@ private:
     quint64 m_rankDirection = 0;
     bool m_rankRefreshAfterBatch = false;
     qint64 m_maxRank = 0;
+    // The items the order takes once only loops are left (groups bound through their lengths whose
+    // children reach each other, or a loop from a stored file), and all that follows from them: no
+    // order settles them in one walk, so an edit that reaches them settles them as a re-date does.
+    std::unordered_set<qint64> m_loopRegion;
+    qint64 m_loopFirst = -1;
+    void redateInOrder(const std::unordered_set<qint64> *only);
+    void settleLoopRegionAfterPass(bool reached);
+    bool m_settlingLoop = false;
+    bool m_loopOwed = false;
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
     // The whole-project re-dating order, kept with a digest of what it was built from and the
     // structure generation and direction it was last found good at.

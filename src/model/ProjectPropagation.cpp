@@ -1,4 +1,5 @@
 #include "model/Project.h"
+#include "model/Group.h"
 #include "model/RedateProgress.h"
 
 #include "platform/NotificationCenter.h"
@@ -163,6 +164,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         m_passRunning = false;
         m_snappedStart.reset();
         m_runBoundOf = nullptr;
+        settleLoopRegionAfterPass(std::exchange(m_loopOwed, false));
     }
     // The lists are taken out first: a notice may start another pass.
     for (bool arrows : {true, false}) {
@@ -319,6 +321,42 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     }
     for (const auto &[group, gate] : gateOf)
         link(gate, group);
+    // A group bound through its length settles once its children are placed, and may move them then:
+    // what depends on them from outside the group waits for it.
+    std::vector<qint64> parentIndex(size_t(count), -1);
+    std::vector<char> throughLength(size_t(count), 0);
+    bool anyThroughLength = false;
+    for (qint64 i = 0; i < count; ++i) {
+        const auto parent = wbsIndex.find(byWBS[i]->father());
+        if (parent != wbsIndex.end())
+            parentIndex[size_t(i)] = parent->second;
+        if (const auto *group = dynamic_cast<const Group *>(byWBS[i]); group && group->isBoundThroughLength()) {
+            throughLength[size_t(i)] = 1;
+            anyThroughLength = true;
+        }
+    }
+    if (anyThroughLength) {
+        auto isUnder = [&](qint64 item, qint64 group) {
+            for (qint64 up = parentIndex[size_t(item)]; up >= 0; up = parentIndex[size_t(up)]) {
+                if (up == group)
+                    return true;
+            }
+            return false;
+        };
+        for (const auto &[id, relation] : m_allRelations) {
+            const qint64 first = forward ? relation->from() : relation->to();
+            const qint64 second = forward ? relation->to() : relation->from();
+            if (first == second || !wbsIndex.count(first) || !wbsIndex.count(second))
+                continue;
+            const qint64 from = wbsIndex[first];
+            const qint64 to = wbsIndex[second];
+            const auto gate = gateOf.find(to);
+            for (qint64 up = parentIndex[size_t(from)]; up >= 0; up = parentIndex[size_t(up)]) {
+                if (throughLength[size_t(up)] && up != to && !isUnder(to, up))
+                    link(up, gate == gateOf.end() ? to : gate->second);
+            }
+        }
+    }
     using Entry = std::pair<qint64, qint64>; // WBS key, node
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> ready;
     for (size_t n = 0; n < nodes; ++n) {
@@ -330,6 +368,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     order.reserve(count);
     size_t scan = 0;
     size_t taken = 0;
+    bool looped = false;
+    m_loopRegion.clear();
     while (taken < nodes) {
         qint64 node = -1;
         while (!ready.empty() && node < 0) {
@@ -343,12 +383,18 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
             while (done[scan])
                 ++scan;
             node = qint64(scan);
+            looped = true;
         }
         done[size_t(node)] = true;
         ++taken;
         // A pass re-dates a group where its gate stands: what the group depends on has settled by
         // then, and re-dating it places its children.
         if (node < count) {
+            if (looped) {
+                if (m_loopRegion.empty())
+                    m_loopFirst = byWBS[node]->uniqueID();
+                m_loopRegion.insert(byWBS[node]->uniqueID());
+            }
             order.append(byWBS[node]);
             if (!byWBS[node]->isGroup())
                 byWBS[node]->setScheduleRank(qint64(taken));
@@ -359,6 +405,17 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
             if (--inDegree[size_t(next)] == 0 && !done[size_t(next)])
                 ready.emplace(keyOf[size_t(next)], next);
         }
+    }
+    // The children of a group there are placed against the bounds it settles to, though the order
+    // takes them before the loop.
+    std::vector<qint64> groupsInLoop;
+    for (qint64 id : m_loopRegion) {
+        if (const TaskProtocolMTG *task = taskFromID(id); task && task->isGroup())
+            groupsInLoop.push_back(id);
+    }
+    for (qint64 id : groupsInLoop) {
+        for (qint64 child : taskFromID(id)->attachedChildren())
+            m_loopRegion.insert(child);
     }
     m_maxRank = qint64(taken);
     m_rankValid = true;
@@ -385,7 +442,8 @@ quint64 Project::redateOrderSignature() const
         digest = mixed(digest ^ mixed(quint64(id) ^ (quint64(qHash(task->WBSString())) << 1)));
     quint64 relations = mixed(quint64(m_allRelations.size()));
     for (const auto &[id, relation] : m_allRelations)
-        relations += mixed(mixed(quint64(id)) ^ mixed(quint64(relation->from()) * 31 + quint64(relation->to())));
+        relations += mixed(mixed(quint64(id)) ^ mixed(quint64(relation->from()) * 31 + quint64(relation->to()))
+                           ^ (quint64(relation->typeOfRelation()) << 7));
     digest = mixed(digest ^ relations);
     return digest == 0 ? 1 : digest;
 }
@@ -393,6 +451,57 @@ quint64 Project::redateOrderSignature() const
 // Every item is re-dated once, after all it depends on; outline (WBS) order decides among the items
 // the relations leave free, so outline order holds wherever it keeps the relations.
 void Project::reDateAllTasks()
+{
+    redateInOrder(nullptr);
+    ++m_passStamp;
+    m_visitedList.clear();
+}
+
+bool Project::isInLoopRegion(qint64 id)
+{
+    ensureScheduleOrder();
+    return m_loopRegion.count(id) > 0;
+}
+
+void Project::settleLoopRegion()
+{
+    if (m_bulkRedate || m_passRunning || m_settlingLoop)
+        return;
+    m_settlingLoop = true;
+    m_passChanges[true].clear();
+    settleLoopRegionAfterPass(true);
+    const QList<qint64> changed = std::exchange(m_passChanges[true], {});
+    m_settlingLoop = false;
+    if (!changed.isEmpty())
+        post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), true);
+}
+
+// An edit that reached the items after a loop of the order leaves them as a re-date of them does,
+// each changed item told as the pass tells its own.
+void Project::settleLoopRegionAfterPass(bool reached)
+{
+    if (!reached && m_visitedList.empty())
+        return;
+    ensureScheduleOrder();
+    if (m_loopRegion.empty())
+        return;
+    if (!reached && std::none_of(m_visitedList.begin(), m_visitedList.end(), [this](qint64 id) { return m_loopRegion.count(id) > 0; }))
+        return;
+    std::vector<std::pair<qint64, std::pair<OptionalDate, OptionalDate>>> before;
+    before.reserve(m_loopRegion.size());
+    for (qint64 id : m_loopRegion) {
+        if (const TaskProtocolMTG *task = taskFromID(id))
+            before.push_back({id, {task->startDate(), task->endDate()}});
+    }
+    redateInOrder(&m_loopRegion);
+    for (const auto &[id, dates] : before) {
+        const TaskProtocolMTG *task = taskFromID(id);
+        if (task && (task->startDate() != dates.first || task->endDate() != dates.second))
+            m_passChanges[true].append(id);
+    }
+}
+
+void Project::redateInOrder(const std::unordered_set<qint64> *only)
 {
     // The digest only after a change of structure or direction: most re-dates follow date edits.
     if (m_redateOrderGeneration != graphgeneration::current() || m_redateOrderDirection != m_direction) {
@@ -404,31 +513,98 @@ void Project::reDateAllTasks()
         m_redateOrderGeneration = graphgeneration::current();
         m_redateOrderDirection = m_direction;
     }
-    const QList<qint64> ids = m_redateOrder;
-    RedateProgress *progress = RedateProgress::current();
+    QList<qint64> ids;
+    if (only) {
+        for (qint64 id : std::as_const(m_redateOrder)) {
+            if (only->count(id))
+                ids.append(id);
+        }
+    } else {
+        ids = m_redateOrder;
+    }
+    RedateProgress *progress = only ? nullptr : RedateProgress::current();
     // Told some sixty times along the way, however large the plan.
     const qsizetype reportEvery = std::max<qsizetype>(1, ids.size() / 64);
     m_bulkRedate = true;
     {
         DeferProjectReload defer(this);
         ResourceReloadBatch resourceReloads;
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            if (progress && i > 0 && i % reportEvery == 0 && !progress->tell(i, ids.size()))
-                break;
-            const qint64 id = ids.at(i);
-            TaskProtocolMTG *task = taskFromID(id);
-            if (!task)
-                continue;
-            if (task->isGroup()) {
-                if (FatherProtocol *group = task->asFather())
-                    group->reloadDates();
-            } else {
-                task->enumerateStartDate();
+        bool boundThroughLength = false;
+        // A group bound through its length is settled afresh: its children are first placed against
+        // its other bounds, whatever the last placement left.
+        for (qint64 id : ids) {
+            if (auto *group = dynamic_cast<Group *>(taskFromID(id)))
+                group->forgetLengthBound();
+        }
+        // The items after a loop of the order read each other before they are placed: they start
+        // from one place (and their groups from the span that gives them), so that where they land
+        // depends on nothing the last placement left.
+        const std::unordered_set<qint64> &loop = only ? *only : m_loopRegion;
+        const OptionalDate parking = m_direction == kDirectionForward ? m_startDate : m_endDate;
+        auto park = [&](qsizetype from) {
+            std::vector<std::pair<int, Group *>> groups;
+            for (qsizetype i = from; i < ids.size(); ++i) {
+                TaskProtocolMTG *task = taskFromID(ids.at(i));
+                // A pinned item keeps its dates.
+                if (!task || task->isStartDateConstant() || task->isEndDateConstant())
+                    continue;
+                task->parkForRedate(*parking);
+                if (auto *group = dynamic_cast<Group *>(task))
+                    groups.emplace_back(int(task->levelSortedFathers().size()), group);
+            }
+            // The deepest first: a group's span is its children's.
+            std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+            for (const auto &[depth, group] : groups)
+                group->reloadDates();
+        };
+        const qsizetype parkAt = !loop.empty() && parking ? ids.indexOf(m_loopFirst) : -1;
+        // One walk over the order; false when cancelled.
+        auto walk = [&](bool first) {
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                if (first && progress && i > 0 && i % reportEvery == 0 && !progress->tell(i, ids.size()))
+                    return false;
+                if (first && i == parkAt)
+                    park(i);
+                const qint64 id = ids.at(i);
+                TaskProtocolMTG *task = taskFromID(id);
+                if (!task)
+                    continue;
+                if (task->isGroup()) {
+                    if (auto *group = dynamic_cast<Group *>(task)) {
+                        boundThroughLength = boundThroughLength || group->isBoundThroughLength();
+                        group->settlePlacedChildren();
+                    } else if (FatherProtocol *father = task->asFather()) {
+                        father->reloadDates();
+                    }
+                } else {
+                    task->enumerateStartDate();
+                }
+            }
+            return true;
+        };
+        // Groups bound through their lengths can depend on each other's children, which no order
+        // settles in one walk: the walk is repeated until it moves nothing.
+        if (walk(true) && boundThroughLength) {
+            // The lengths too: a group's length, which its relations' bounds are walked by, can change
+            // with the same span (another calendar, other people below it).
+            auto dates = [&] {
+                std::vector<std::tuple<OptionalDate, OptionalDate, double>> all;
+                all.reserve(size_t(ids.size()));
+                for (qint64 id : ids) {
+                    const TaskProtocolMTG *task = taskFromID(id);
+                    all.emplace_back(task ? task->startDate() : std::nullopt, task ? task->endDate() : std::nullopt,
+                                     task ? task->duration() : 0.0);
+                }
+                return all;
+            };
+            for (int again = 0; again < 8; ++again) {
+                const auto before = dates();
+                walk(false);
+                if (dates() == before)
+                    break;
             }
         }
     }
     m_bulkRedate = false;
     m_snappedStart.reset();
-    ++m_passStamp;
-    m_visitedList.clear();
 }

@@ -45,6 +45,7 @@ void Project::transformResource(qint64 resourceID, int resourceType)
     recordLastSelectedTask();
     NotificationCenter &center = NotificationCenter::defaultCenter();
     center.postNotification(QStringLiteral("UndoManagerAddProjectToBuffer"), QVariant(), document());
+    const ResourceProtocolGSME::RateChange rateChange(resourceFromID(resourceID));
     std::unique_ptr<ResourceProtocolGSME> converted = transformedResourceFromResource(resourceID, resourceType);
     if (!converted) {
         center.postNotification(QStringLiteral("UndoManagerCleanBuffer"), QVariant(), document());

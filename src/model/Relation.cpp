@@ -160,6 +160,9 @@ void Relation::typeOfRelation(quint64 type)
     const quint64 old = m_typeOfRelation;
     m_typeOfRelation = type;
     didChangeValueForKey(QStringLiteral("typeOfRelation"), old, type);
+    // The type decides whether a group is bound through its length, which the re-date order follows.
+    if (old != type)
+        graphgeneration::bump();
     if (p)
         p->invalidateScheduleOrder();
     checkDates();

@@ -74,7 +74,8 @@ void ResourceProtocolGSME::refreshTasks()
     ResourceReloadBatch batch;
     const QList<TaskProtocolMTG *> ordered = p->tasksInScheduleOrder(ids);
     // A task moved by hand keeps its place, as after any other change of its length. Judged for all
-    // before any moves: placing one moves those after it.
+    // before any moves (placing one moves those after it), or before the rate changed where the
+    // change holds a judgement.
     std::vector<bool> byRelations;
     byRelations.reserve(size_t(ordered.size()));
     for (TaskProtocolMTG *task : ordered) {
@@ -87,6 +88,28 @@ void ResourceProtocolGSME::refreshTasks()
             plain->placeAfterLengthChange(byRelations[size_t(i)]);
         else
             ordered[i]->enumerateStartDate();
+    }
+}
+
+ResourceProtocolGSME::RateChange::RateChange(ResourceProtocolGSME *resource)
+    : m_project(resource ? resource->project() : nullptr)
+{
+    if (!m_project)
+        return;
+    m_tasks = QList<qint64>(resource->tasks().cbegin(), resource->tasks().cend());
+    for (qint64 id : std::as_const(m_tasks)) {
+        if (auto *plain = dynamic_cast<Task *>(m_project->taskFromID(id)))
+            plain->holdPlacementJudgement(plain->standsWhereARedatePutsIt());
+    }
+}
+
+ResourceProtocolGSME::RateChange::~RateChange()
+{
+    if (!m_project)
+        return;
+    for (qint64 id : std::as_const(m_tasks)) {
+        if (auto *plain = dynamic_cast<Task *>(m_project->taskFromID(id)))
+            plain->holdPlacementJudgement(std::nullopt);
     }
 }
 

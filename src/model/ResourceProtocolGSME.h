@@ -149,6 +149,21 @@ public:
     virtual void killSelf() = 0;
     // Re-dates the assigned tasks in WBS order.
     void refreshTasks();
+    // Held across a change of the resource's rate (units, productivity, kind): whether each assigned
+    // task stood where its relations put it is judged before the change, so that the new lengths do
+    // not make a task placed by its relations look moved by hand.
+    class RateChange
+    {
+    public:
+        explicit RateChange(ResourceProtocolGSME *resource);
+        ~RateChange();
+        RateChange(const RateChange &) = delete;
+        RateChange &operator=(const RateChange &) = delete;
+
+    private:
+        Project *m_project = nullptr;
+        QList<qint64> m_tasks;
+    };
 
     // Setters with side effects: each asks for an undo snapshot before it stores.
     virtual void unit(double value) = 0;

@@ -104,6 +104,7 @@ void Staff::unit(double value)
     // The units and the assignments they are written into are one undo step: each assignment's own
     // request for a step is covered by this one.
     const auto edit = [&] {
+        const RateChange rateChange(this);
         const double old = m_unit;
         m_unit = value >= 0.0 && value <= kMaxUnit ? value : kMaxUnit;
         didChangeValueForKey(QStringLiteral("unit"), old, m_unit);
@@ -129,6 +130,7 @@ void Staff::unit(double value)
 void Staff::productivity(double value)
 {
     askForSnapshot();
+    const RateChange rateChange(this);
     const double old = m_productivity;
     m_productivity = value >= 1.0 && value <= kMaxProductivity ? value : kMaxProductivity;
     didChangeValueForKey(QStringLiteral("productivity"), old, m_productivity);

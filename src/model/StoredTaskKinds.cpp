@@ -110,5 +110,7 @@ std::unique_ptr<TaskProtocolMTG> Group::copyForAnotherProject() const
     copy->m_pushing = false;
     copy->m_placingStart.reset();
     copy->m_placingEnd.reset();
+    copy->m_lengthBound.reset();
+    copy->m_settleAgain = false;
     return copy;
 }

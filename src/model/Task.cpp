@@ -932,6 +932,8 @@ void Task::placeAfterLengthChange(bool wherePutByRelations)
 
 bool Task::standsWhereARedatePutsIt()
 {
+    if (m_judgedPlacement)
+        return *m_judgedPlacement;
     if (!canEnumerateStartDate() || !env())
         return false;
     const OptionalDate start = redatedStart(fatherObject(), m_duration);

@@ -154,8 +154,12 @@ public:
     // than they put it (`wherePutByRelations` false) keeps its start (forward) or end (backward) while
     // they allow it.
     void placeAfterLengthChange(bool wherePutByRelations);
-    // Whether the task stands where a re-date puts it at its present length.
+    // Whether the task stands where a re-date puts it at its present length; while a judgement made
+    // before a change of its rate is held, that judgement.
     bool standsWhereARedatePutsIt();
+    // A change of a resource's rate changes the tasks' lengths before any of them is placed again:
+    // where each stood is judged first and held until they are.
+    void holdPlacementJudgement(std::optional<bool> judged) { m_judgedPlacement = judged; }
 
     // Resources.
     QSet<qint64> staffResources() const;
@@ -207,6 +211,7 @@ private:
     OptionalDate redatedStart(FatherProtocol *parent, double duration);
     // Asked before a change of the length: the task stood where its relations put it.
     bool m_placedByRelations = true;
+    std::optional<bool> m_judgedPlacement;
     void placeFreeEndByLength();
     // The assignment generation at which every work resource of this task was found to list it: a
     // re-date asks for the cost of every task, and the lists stay as they were.

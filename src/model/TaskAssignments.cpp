@@ -22,6 +22,9 @@ bool isKind(const ResourceProtocolGSME *resource, int kind)
 void Task::rebuildEffortLineID()
 {
     m_effortLineID = VLTimeLineDay::idEffortTimeLineWithTask(this);
+    // The rates and the groups' tallies made from the old assignments are stale before the task is
+    // placed again, not only once the resource lists it.
+    assignmentgeneration::bump();
 }
 
 // --- assigning ------------------------------------------------------------------------------------
@@ -90,14 +93,16 @@ void Task::addStaffResWithFxtDuration(qint64 resourceID)
     const auto *staff = dynamic_cast<const ResourceProtocolGSE *>(project()->resourceFromID(resourceID));
     if (!staff)
         return;
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.insert(resourceID, double(staff->unitsForAssign()));
     sortedResources();
     rebuildEffortLineID();
     announce("resources");
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
-    announce("effort");
     checkEffortDone();
-    postChange(true);
+    // The length stays, but the effort is walked on the people's hours: the end may move, and the
+    // groups above measure their span on the new assignments.
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 // --- releasing ------------------------------------------------------------------------------------
@@ -167,14 +172,15 @@ void Task::removeStaffResWithFxtEffort(qint64 resourceID)
 
 void Task::removeStaffResWithFxtDuration(qint64 resourceID)
 {
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.remove(resourceID);
     sortedResources();
     rebuildEffortLineID();
     announce("resources");
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
-    announce("effort");
     checkEffortDone();
     post("ChangeCompleted");
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 // --- changing units -------------------------------------------------------------------------------
@@ -244,13 +250,13 @@ void Task::setAssignmentWhenEffortFxdForStaffResourceID(double units, qint64 res
 
 void Task::setAssignmentWhenDurationFxdForStaffResourceID(double units, qint64 resourceID)
 {
+    m_placedByRelations = standsWhereARedatePutsIt();
     m_resources.insert(resourceID, units);
     rebuildEffortLineID();
     announce("resources");
     m_effort = TaskHelper::convertDurationToEffortWithTask(this, m_duration);
-    announce("effort");
     checkEffortDone();
-    postChange(true);
+    placeAfterLengthChange(m_placedByRelations);
 }
 
 void Task::addAssignment(double step, qint64 resourceID)

@@ -314,6 +314,15 @@ public:
         TaskProtocolMTG *other; // the item at the other end, none when missing
     };
     const std::vector<ResolvedRelation> &resolvedRelations(const Project &project) const;
+    // Puts the item at one instant with no span, for a re-date that places it again: where it
+    // stood before then decides nothing.
+    void parkForRedate(Date at)
+    {
+        m_startDate = at;
+        m_endDate = at;
+        if (isGroup())
+            m_duration = 0.0;
+    }
     void setRelations(const IdentifierSet &value)
     {
         m_relations = value;

@@ -396,11 +396,9 @@ TEST_F(SchedulingTest, PlanningBackwardTheCriticalPathKeepsTheGivenEnd)
 }
 
 // Planning forward, a finish-to-finish relation into a group bounds its start through its length, which
-// its children give it: a re-date should settle such a group at once, so that a second one moves
-// nothing. Not yet so: the children are placed against the bound taken at the span the last re-date
-// left, and the group is then only pushed later, never drawn back, so here the child without relations
-// stays an hour late after the first re-date and comes back with the second.
-TEST_F(SchedulingTest, DISABLED_AGroupBoundThroughItsLengthSettlesInOneRedate)
+// its children give it: a re-date settles such a group at once, so that a second one moves nothing,
+// whatever span the last re-date left it.
+TEST_F(SchedulingTest, AGroupBoundThroughItsLengthSettlesInOneRedate)
 {
     setUpWith(true);
     const qint64 before = project->addNewTask(kTaskKind, -1);
@@ -426,16 +424,9 @@ TEST_F(SchedulingTest, DISABLED_AGroupBoundThroughItsLengthSettlesInOneRedate)
     }
 }
 
-// After every change of a length, the plan stands where a whole re-date then puts it. Not yet so, in
-// a quarter of the plans: a group bound through its own length (a finish-to-finish or start-to-finish
-// relation into it planning forward, a start-to-start or start-to-finish one out of it planning
-// backward) is pushed round by round within a pass against a bound that moves with its span, and
-// leaves children where a passing bound put them, where a re-date places them once against the bound
-// at the group's length. Nor is a re-date always its own fixed point after such edits: its children
-// are placed against the bound at the span the last re-date left, and the group is pushed on but never
-// drawn back (AGroupBoundThroughItsLengthSettlesInOneRedate shows it in a plan of five items). Two
-// backward plans (seeds 14 and 29) still move on a second re-date for reasons not yet traced.
-TEST_P(LengthChangePlan, DISABLED_LandsWhereAWholeRedatePutsIt)
+// After every change of a length, the plan (dates and critical path) stands where a whole re-date then
+// puts it, and every relation holds.
+TEST_P(LengthChangePlan, LandsWhereAWholeRedatePutsIt)
 {
     build();
     ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
@@ -517,6 +508,50 @@ TEST_P(EachLengthCause, LeavesThePlanAsARedate)
         {"the first released", [&] { task(b)->removeResourceWithID(first->uniqueID()); }},
         {"the second released", [&] { task(b)->removeResourceWithID(second->uniqueID()); }},
         {"duration 3d", [&] { task(b)->duration(3 * kDay); }},
+    });
+}
+
+// B's place comes from a relation through its own length (forward A -FF-> B, backward B -SS-> C with a
+// lead, so that it ends before the plan's end): a new rate of its person gives it a new length and it
+// is placed by that relation again. Whether it stood where its relations put it is judged at the old
+// rate: judged at the new one it looked moved by hand and kept its start (forward) or end (backward).
+// The same for a person of fixed-duration work who keeps other hours: the length stays, but the end
+// walks the person's days and the group above measures its span on them.
+TEST_P(EachLengthCause, ARateOrPersonChangeReplacesATaskHeldThroughItsLength)
+{
+    const qint64 a = 0;
+    const qint64 b = appendTask(QStringLiteral("B"));
+    const qint64 c = appendTask(QStringLiteral("C"));
+    const qint64 group = project->addNewTask(kGroupKind, -1);
+    const qint64 d = project->addNewTask(kTaskKind, group);
+    const qint64 e = appendTask(QStringLiteral("E"));
+    task(a)->duration(10 * kDay);
+    task(c)->duration(10 * kDay);
+    task(d)->duration(2 * kDay);
+    task(d)->fixedTaskType(1);
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    auto *parttime = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    // Two days off for the second person, at the plan's start and before its end.
+    for (int day : {6, 7})
+        parttime->workingCalendar()->addRestDay(CalendarDay::fromDate(localDate(2026, 1, day, 12, 0)));
+    for (int day : {24, 25})
+        parttime->workingCalendar()->addRestDay(CalendarDay::fromDate(localDate(2026, 3, day, 12, 0)));
+    document->projectSettings()->calendarWasChanged(parttime->workingCalendar());
+    task(b)->addResourceWithID(person->uniqueID());
+    task(b)->effort(2 * kDay);
+    ASSERT_TRUE(backward() ? Relation::createDefaultFrom(b, c, kStartToStart, -4 * kHour, document.get())
+                           : Relation::createDefaultFrom(a, b, kFinishToFinish, 0.0, document.get()));
+    ASSERT_TRUE(backward() ? Relation::createDefaultFrom(group, e, kFinishToFinish, 0.0, document.get())
+                           : Relation::createDefaultFrom(e, group, kFinishToStart, 0.0, document.get()));
+    planInDirection();
+    expectEachLeavesARedate({
+        {"productivity 200", [&] { person->productivity(200); }},
+        {"productivity 50", [&] { person->productivity(50); }},
+        {"units 50", [&] { person->unit(50); }},
+        {"units 100", [&] { person->unit(100); }},
+        {"a person with days off on fixed-duration work", [&] { task(d)->addResourceWithID(parttime->uniqueID()); }},
+        {"units of that person", [&] { task(d)->setAssignment(50, parttime->uniqueID()); }},
+        {"that person released", [&] { task(d)->removeResourceWithID(parttime->uniqueID()); }},
     });
 }
 

@@ -151,6 +151,14 @@ inline QStringList brokenRelationBounds(const Project *project)
                 broken << QStringLiteral("%1->%2 type %3: successor starts %4 before %5")
                               .arg(relation->from()).arg(relation->to()).arg(relation->typeOfRelation())
                               .arg(to->startDate()->toIsoString(), bound->toIsoString());
+        } else if (from->isGroup()) {
+            // A group's length is measured on its own hours, the bound walked on its successor's: the
+            // group is bounded, as it is placed, by its end.
+            const OptionalDate bound = relation->calculateFromTaskEndDate();
+            if (bound && from->endDate() && from->endDate()->timeIntervalSinceDate(*bound) > 0.5)
+                broken << QStringLiteral("%1->%2 type %3: predecessor ends %4 after %5")
+                              .arg(relation->from()).arg(relation->to()).arg(relation->typeOfRelation())
+                              .arg(from->endDate()->toIsoString(), bound->toIsoString());
         } else {
             const OptionalDate bound = relation->calculateFromTaskStartDate();
             if (bound && from->startDate() && from->startDate()->timeIntervalSinceDate(*bound) > 0.5)
