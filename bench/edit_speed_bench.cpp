@@ -117,6 +117,32 @@ struct LengthPlan : EditPlan
     }
 };
 
+// The same chain, all but its first task in one group that a finish-to-finish relation from a task
+// outside binds through its length: each change of a length below it settles the group again.
+struct BoundGroupPlan : LengthPlan
+{
+    explicit BoundGroupPlan(int taskCount) : LengthPlan(taskCount)
+    {
+        QSet<qint64> inside;
+        for (const auto &[id, item] : project->allTasks()) {
+            if (id != firstTask)
+                inside.insert(id);
+        }
+        const qint64 group = project->groupTasks(inside);
+        project = document->project();
+        Relation::createDefaultFrom(firstTask, group, kFinishToFinish, 2 * kDay, document.get());
+        project->reDateAllTasks();
+        edit(kByDuration);
+        undo();
+    }
+};
+
+std::map<int, std::unique_ptr<BoundGroupPlan>> &boundGroupPlans()
+{
+    static auto *built = new std::map<int, std::unique_ptr<BoundGroupPlan>>();
+    return *built;
+}
+
 // Left to the end of the process: the plans outlive the application object.
 std::map<int, std::unique_ptr<LengthPlan>> &lengthPlans()
 {
@@ -166,6 +192,22 @@ void BM_LengthEdit(benchmark::State &state)
     if (!entry)
         entry = std::make_unique<LengthPlan>(int(state.range(0)));
     LengthPlan &p = *entry;
+    int made = 0;
+    for (auto _ : state) {
+        p.edit(LengthCause(state.range(1)));
+        ++made;
+    }
+    for (int i = 0; i < made; ++i)
+        p.undo();
+    describe(state, p);
+}
+
+void BM_LengthEditUnderABoundGroup(benchmark::State &state)
+{
+    std::unique_ptr<BoundGroupPlan> &entry = boundGroupPlans()[int(state.range(0))];
+    if (!entry)
+        entry = std::make_unique<BoundGroupPlan>(int(state.range(0)));
+    BoundGroupPlan &p = *entry;
     int made = 0;
     for (auto _ : state) {
         p.edit(LengthCause(state.range(1)));
@@ -328,6 +370,7 @@ BENCHMARK(BM_FirstEdit)->ArgsProduct({{10000}, {0, 1}})->ArgNames({"tasks", "ahe
 BENCHMARK(BM_CriticalPath)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Edit)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_LengthEdit)->ArgsProduct({{10000, 50000}, {kByDuration, kByEffort, kByUnits}})->ArgNames({"tasks", "cause"})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LengthEditUnderABoundGroup)->ArgsProduct({{10000}, {kByDuration, kByUnits}})->ArgNames({"tasks", "cause"})->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Undo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Redo)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FullRedate)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("tasks")->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -445,6 +445,8 @@ RollUp rollUpOf(const std::vector<const TaskProtocolMTG *> &children)
 
 void Group::reloadDates()
 {
+    if (m_placingChildren)
+        return;
     if (deferReload())
         return;
     Project *own = project();
@@ -458,6 +460,11 @@ void Group::reloadDates()
     if (throughLength && !m_pushing && canEnumerateStartDate() && !(own && own->isBulkRedate())) {
         inLoop = own && own->isInLoopRegion(m_uniqueID);
         if (!inLoop) {
+            if (own && own->isPassRunning()) {
+                // Measured when it settles, at the end of the pass, not once per child placed.
+                own->oweSettle(m_uniqueID);
+                return;
+            }
             settleLength();
             return;
         }
@@ -777,6 +784,12 @@ OptionalDate Group::enumerateStartDate()
             m_settleAgain = true;
             return m_startDate;
         }
+        if (Project *p = project(); p && p->isPassRunning()) {
+            postChange(true);
+            p->oweSettle(m_uniqueID);
+            reloadDates();
+            return m_startDate;
+        }
         postChange(true);
         settleLength();
         if (FatherProtocol *parent = fatherObject())
@@ -917,15 +930,20 @@ OptionalDate Group::settledBound()
     return bound;
 }
 
+// The group measures its span once they are all placed, not once per child: what they read of it
+// while placed is its bounds, not its span.
 void Group::placeChildrenInScheduleOrder()
 {
     Project *p = project();
     if (!p)
         return;
+    const bool outer = !std::exchange(m_placingChildren, true);
     for (TaskProtocolMTG *child : p->tasksInScheduleOrder(QList<qint64>(m_children.cbegin(), m_children.cend()))) {
         if (child != this)
             child->enumerateStartDate();
     }
+    if (outer)
+        m_placingChildren = false;
 }
 
 void Group::settleLength()

@@ -204,6 +204,7 @@ private:
     OptionalDate m_lengthBound;
     quint64 m_lengthBoundDirection = 0;
     bool m_settleAgain = false;
+    bool m_placingChildren = false;
     // The span the group last handed on along its relations. The edits store a provisional span
     // before the roll-up runs, so the roll-up compares against this, not against the stored dates.
     OptionalDate m_handedOnStart;

@@ -273,6 +273,13 @@ public:
     void settleLoopRegion();
     // Within a pass: an item after a loop of the order was reached, which the pass settles at its end.
     void oweLoopRegion() { m_loopOwed = true; }
+    // Within a pass: a group bound through its length whose children or bounds changed settles once
+    // the pass has placed everything else, not once per child.
+    void oweSettle(qint64 groupID)
+    {
+        if (m_settleOwedSet.insert(groupID).second)
+            m_settleOwed.push_back(groupID);
+    }
     // A pass re-dates thousands of items, each of which would post "ChangeTask": while it runs they are
     // gathered here (true when taken), and its end posts one "ChangeTask" whose object is the list of
     // their numbers, before "RedatePassEnded". `reloadConnection` as the item's own post would carry.
@@ -475,6 +482,10 @@ private:
     void settleLoopRegionAfterPass(bool reached);
     bool m_settlingLoop = false;
     bool m_loopOwed = false;
+    std::vector<qint64> m_settleOwed;
+    std::unordered_set<qint64> m_settleOwedSet;
+    void settleOwedGroups();
+    bool reachedLoopRegion();
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
     // The whole-project re-dating order, kept with a digest of what it was built from and the
     // structure generation and direction it was last found good at.

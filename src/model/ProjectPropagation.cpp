@@ -164,7 +164,12 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         m_passRunning = false;
         m_snappedStart.reset();
         m_runBoundOf = nullptr;
-        settleLoopRegionAfterPass(std::exchange(m_loopOwed, false));
+        // Whether the pass reached the items after a loop of the order, asked before the groups it
+        // owes settle (their own passes start the list anew).
+        const bool loopReached = std::exchange(m_loopOwed, false) || reachedLoopRegion();
+        settleOwedGroups();
+        if (loopReached)
+            settleLoopRegionAfterPass(true);
     }
     // The lists are taken out first: a notice may start another pass.
     for (bool arrows : {true, false}) {
@@ -457,6 +462,32 @@ void Project::reDateAllTasks()
     m_visitedList.clear();
 }
 
+// The deepest first: settling a group places its children, and a group's span is its children's.
+void Project::settleOwedGroups()
+{
+    while (!m_settleOwed.empty()) {
+        std::vector<std::pair<qsizetype, qint64>> owed;
+        for (qint64 id : std::exchange(m_settleOwed, {})) {
+            if (const TaskProtocolMTG *task = taskFromID(id))
+                owed.emplace_back(task->levelSortedFathers().size(), id);
+        }
+        m_settleOwedSet.clear();
+        std::stable_sort(owed.begin(), owed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[depth, id] : owed) {
+            if (auto *group = dynamic_cast<Group *>(taskFromID(id)))
+                group->enumerateStartDate();
+        }
+    }
+}
+
+bool Project::reachedLoopRegion()
+{
+    if (m_visitedList.empty())
+        return false;
+    ensureScheduleOrder();
+    return std::any_of(m_visitedList.begin(), m_visitedList.end(), [this](qint64 id) { return m_loopRegion.count(id) > 0; });
+}
+
 bool Project::isInLoopRegion(qint64 id)
 {
     ensureScheduleOrder();
@@ -480,12 +511,10 @@ void Project::settleLoopRegion()
 // each changed item told as the pass tells its own.
 void Project::settleLoopRegionAfterPass(bool reached)
 {
-    if (!reached && m_visitedList.empty())
+    if (!reached && !reachedLoopRegion())
         return;
     ensureScheduleOrder();
     if (m_loopRegion.empty())
-        return;
-    if (!reached && std::none_of(m_visitedList.begin(), m_visitedList.end(), [this](qint64 id) { return m_loopRegion.count(id) > 0; }))
         return;
     std::vector<std::pair<qint64, std::pair<OptionalDate, OptionalDate>>> before;
     before.reserve(m_loopRegion.size());

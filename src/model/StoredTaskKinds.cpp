@@ -112,5 +112,6 @@ std::unique_ptr<TaskProtocolMTG> Group::copyForAnotherProject() const
     copy->m_placingEnd.reset();
     copy->m_lengthBound.reset();
     copy->m_settleAgain = false;
+    copy->m_placingChildren = false;
     return copy;
 }
