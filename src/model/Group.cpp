@@ -923,6 +923,7 @@ OptionalDate Group::settledBound()
     // the length still there.
     if (m_lengthBound && m_lengthBoundDirection != projectDirection())
         m_lengthBound.reset();
+    forgetBoundOfAnEarlierRedate();
     if (m_lengthBound && !isBoundThroughLength())
         m_lengthBound.reset();
     if (m_lengthBound && (!bound || (forward ? *bound < *m_lengthBound : *m_lengthBound < *bound)))
@@ -966,8 +967,17 @@ void Group::settleLength()
     m_pushing = false;
 }
 
+// A whole re-date settles every group afresh: a bound settled before it began is forgotten.
+void Group::forgetBoundOfAnEarlierRedate()
+{
+    const Project *p = project();
+    if (m_lengthBound && p && p->isBulkRedate() && m_lengthBoundRedate != p->redateStamp())
+        m_lengthBound.reset();
+}
+
 void Group::settlePlacedChildren()
 {
+    forgetBoundOfAnEarlierRedate();
     if (!isBoundThroughLength() || !canEnumerateStartDate()) {
         reloadDates();
         return;
@@ -995,6 +1005,8 @@ void Group::settleRounds()
             break;
         m_lengthBound = bound;
         m_lengthBoundDirection = direction;
+        if (const Project *p = project())
+            m_lengthBoundRedate = p->redateStamp();
         placeChildrenInScheduleOrder();
     }
 }

@@ -173,6 +173,7 @@ private:
     OptionalDate settledBound();
     void placeChildrenInScheduleOrder();
     void settleRounds();
+    void forgetBoundOfAnEarlierRedate();
     void storeDates(OptionalDate start, OptionalDate end);
     void copyCommonFields(const TaskProtocolMTG &source);
     void forEachChild(const std::function<void(TaskProtocolMTG *)> &visit);
@@ -203,6 +204,7 @@ private:
     // latest end), as last settled.
     OptionalDate m_lengthBound;
     quint64 m_lengthBoundDirection = 0;
+    quint64 m_lengthBoundRedate = 0;
     bool m_settleAgain = false;
     bool m_placingChildren = false;
     // The span the group last handed on along its relations. The edits store a provisional span

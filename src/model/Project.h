@@ -266,6 +266,8 @@ public:
     bool isPassRunning() const { return m_passRunning; }
     // A whole re-date is running: each item is placed once, in its turn.
     bool isBulkRedate() const { return m_bulkRedate; }
+    // Numbers the whole re-dates.
+    quint64 redateStamp() const { return m_redateStamp; }
     // Whether the item comes after a loop of the re-dating order (see settleLoopRegion).
     bool isInLoopRegion(qint64 id);
     // Re-dates the items after a loop of the order as a whole re-date does, outside a pass; within
@@ -482,6 +484,7 @@ private:
     void settleLoopRegionAfterPass(bool reached);
     bool m_settlingLoop = false;
     bool m_loopOwed = false;
+    quint64 m_redateStamp = 0;
     std::vector<qint64> m_settleOwed;
     std::unordered_set<qint64> m_settleOwedSet;
     void settleOwedGroups();

@@ -335,7 +335,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
         const auto parent = wbsIndex.find(byWBS[i]->father());
         if (parent != wbsIndex.end())
             parentIndex[size_t(i)] = parent->second;
-        if (const auto *group = dynamic_cast<const Group *>(byWBS[i]); group && group->isBoundThroughLength()) {
+        if (const auto *group = byWBS[i]->isGroup() ? dynamic_cast<const Group *>(byWBS[i]) : nullptr;
+            group && group->isBoundThroughLength()) {
             throughLength[size_t(i)] = 1;
             anyThroughLength = true;
         }
@@ -561,9 +562,18 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
         bool boundThroughLength = false;
         // A group bound through its length is settled afresh: its children are first placed against
         // its other bounds, whatever the last placement left.
-        for (qint64 id : ids) {
-            if (auto *group = dynamic_cast<Group *>(taskFromID(id)))
-                group->forgetLengthBound();
+        // (A whole re-date renews the stamp each group compares its bound's with; one of part of the
+        // plan forgets the bounds of the groups it takes.)
+        if (only) {
+            for (qint64 id : ids) {
+                TaskProtocolMTG *task = taskFromID(id);
+                if (task && task->isGroup()) {
+                    if (auto *group = dynamic_cast<Group *>(task))
+                        group->forgetLengthBound();
+                }
+            }
+        } else {
+            ++m_redateStamp;
         }
         // The items after a loop of the order read each other before they are placed: they start
         // from one place (and their groups from the span that gives them), so that where they land
