@@ -186,12 +186,14 @@ void BM_Edit(benchmark::State &state)
     describe(state, p);
 }
 
-void BM_LengthEdit(benchmark::State &state)
+// Length edits of one kind of plan, built once per size, undone untimed at the end.
+template <class Plan>
+void measureLengthEdits(benchmark::State &state, std::map<int, std::unique_ptr<Plan>> &built)
 {
-    std::unique_ptr<LengthPlan> &entry = lengthPlans()[int(state.range(0))];
+    std::unique_ptr<Plan> &entry = built[int(state.range(0))];
     if (!entry)
-        entry = std::make_unique<LengthPlan>(int(state.range(0)));
-    LengthPlan &p = *entry;
+        entry = std::make_unique<Plan>(int(state.range(0)));
+    Plan &p = *entry;
     int made = 0;
     for (auto _ : state) {
         p.edit(LengthCause(state.range(1)));
@@ -202,20 +204,14 @@ void BM_LengthEdit(benchmark::State &state)
     describe(state, p);
 }
 
+void BM_LengthEdit(benchmark::State &state)
+{
+    measureLengthEdits(state, lengthPlans());
+}
+
 void BM_LengthEditUnderABoundGroup(benchmark::State &state)
 {
-    std::unique_ptr<BoundGroupPlan> &entry = boundGroupPlans()[int(state.range(0))];
-    if (!entry)
-        entry = std::make_unique<BoundGroupPlan>(int(state.range(0)));
-    BoundGroupPlan &p = *entry;
-    int made = 0;
-    for (auto _ : state) {
-        p.edit(LengthCause(state.range(1)));
-        ++made;
-    }
-    for (int i = 0; i < made; ++i)
-        p.undo();
-    describe(state, p);
+    measureLengthEdits(state, boundGroupPlans());
 }
 
 void BM_Undo(benchmark::State &state)
