@@ -990,25 +990,52 @@ void Group::settlePlacedChildren()
 
 // While the span the children give breaks the bound the group's relations give at that length, the
 // children are placed against that bound. The bound only tightens (a later start forward, an earlier
-// end backward), so the rounds end; a plan that would take more is left at the last bound.
+// end backward). Where a child holding the group's other end stays, the span gives up only a little each
+// round: after a few rounds the bound is found by halving between one that breaks and one that holds.
 void Group::settleRounds()
 {
     const quint64 direction = projectDirection();
     const bool forward = direction == kDirectionForward;
-    for (int round = 0; round < 64; ++round) {
-        reloadDates();
-        const OptionalDate bound = ownBound(true);
-        if (!bound || (forward ? (m_startDate && *m_startDate >= *bound) : (m_endDate && *m_endDate <= *bound)))
-            break;
-        if (m_lengthBound && m_lengthBoundDirection == direction
-            && (forward ? *bound <= *m_lengthBound : *bound >= *m_lengthBound))
-            break;
+    auto keeps = [&](const OptionalDate &bound) {
+        return !bound || (forward ? (m_startDate && *m_startDate >= *bound) : (m_endDate && *m_endDate <= *bound));
+    };
+    auto placeAgainst = [&](OptionalDate bound) {
         m_lengthBound = bound;
         m_lengthBoundDirection = direction;
         if (const Project *p = project())
             m_lengthBoundRedate = p->redateStamp();
         placeChildrenInScheduleOrder();
+        reloadDates();
+    };
+    reloadDates();
+    for (int round = 0; round < 8; ++round) {
+        const OptionalDate bound = ownBound(true);
+        if (keeps(bound))
+            return;
+        if (m_lengthBound && m_lengthBoundDirection == direction
+            && (forward ? *bound <= *m_lengthBound : *bound >= *m_lengthBound))
+            return;
+        placeAgainst(bound);
     }
+    if (keeps(ownBound(true)) || !m_lengthBound)
+        return;
+    // With no length at all the bound holds whatever the children do.
+    const double length = std::exchange(m_duration, 0.0);
+    const OptionalDate sure = ownBound(true);
+    m_duration = length;
+    if (!sure)
+        return;
+    Date breaks = *m_lengthBound;
+    Date holds = *sure;
+    while (std::abs(holds.timeIntervalSinceDate(breaks)) > 1.0) {
+        const Date middle = Date::fromSecsSinceEpoch(std::floor((holds.secsSinceEpoch() + breaks.secsSinceEpoch()) / 2));
+        placeAgainst(middle);
+        if (keeps(ownBound(true)))
+            holds = middle;
+        else
+            breaks = middle;
+    }
+    placeAgainst(holds);
 }
 
 // --- costs ---------------------------------------------------------------------------------------
