@@ -873,6 +873,16 @@ OptionalDate Group::maxEndDate()
     return ownBound(true);
 }
 
+namespace {
+// The relation types that bound a group through its own length: planning forward those into it that
+// end at its finish, backward those out of it that start at its start.
+bool boundsThroughLength(quint64 type, bool forward)
+{
+    return forward ? (type == kFinishToFinish || type == kStartToFinish)
+                   : (type == kStartToStart || type == kStartToFinish);
+}
+} // namespace
+
 OptionalDate Group::ownBound(bool withLength)
 {
     const bool forward = projectDirection() != kDirectionBackward;
@@ -884,10 +894,7 @@ OptionalDate Group::ownBound(bool withLength)
         const Relation *relation = p->relationFromID(id);
         if (!relation || (forward ? relation->to() : relation->from()) != m_uniqueID)
             continue;
-        const quint64 type = relation->typeOfRelation();
-        const bool throughLength = forward ? (type == kFinishToFinish || type == kStartToFinish)
-                                           : (type == kStartToStart || type == kStartToFinish);
-        if (throughLength && !withLength)
+        if (!withLength && boundsThroughLength(relation->typeOfRelation(), forward))
             continue;
         const OptionalDate date = forward ? relation->calculateToTaskStartDate() : relation->calculateFromTaskEndDate();
         if (date && (!result || (forward ? *date > *result : *date < *result)))
@@ -907,9 +914,7 @@ bool Group::isBoundThroughLength() const
         const Relation *relation = p->relationFromID(id);
         if (!relation || (forward ? relation->to() : relation->from()) != m_uniqueID)
             continue;
-        const quint64 type = relation->typeOfRelation();
-        if (forward ? (type == kFinishToFinish || type == kStartToFinish)
-                    : (type == kStartToStart || type == kStartToFinish))
+        if (boundsThroughLength(relation->typeOfRelation(), forward))
             return true;
     }
     return false;

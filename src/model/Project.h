@@ -277,11 +277,7 @@ public:
     void oweLoopRegion() { m_loopOwed = true; }
     // Within a pass: a group bound through its length whose children or bounds changed settles once
     // the pass has placed everything else, not once per child.
-    void oweSettle(qint64 groupID)
-    {
-        if (m_settleOwedSet.insert(groupID).second)
-            m_settleOwed.push_back(groupID);
-    }
+    void oweSettle(qint64 groupID) { m_settleOwed.insert(groupID); }
     // A pass re-dates thousands of items, each of which would post "ChangeTask": while it runs they are
     // gathered here (true when taken), and its end posts one "ChangeTask" whose object is the list of
     // their numbers, before "RedatePassEnded". `reloadConnection` as the item's own post would carry.
@@ -485,8 +481,7 @@ private:
     bool m_settlingLoop = false;
     bool m_loopOwed = false;
     quint64 m_redateStamp = 0;
-    std::vector<qint64> m_settleOwed;
-    std::unordered_set<qint64> m_settleOwedSet;
+    std::unordered_set<qint64> m_settleOwed;
     void settleOwedGroups();
     bool reachedLoopRegion();
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start

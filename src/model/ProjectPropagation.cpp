@@ -464,20 +464,12 @@ void Project::reDateAllTasks()
 }
 
 // The deepest first: settling a group places its children, and a group's span is its children's.
+// Settling one can owe others anew.
 void Project::settleOwedGroups()
 {
     while (!m_settleOwed.empty()) {
-        std::vector<std::pair<qsizetype, qint64>> owed;
-        for (qint64 id : std::exchange(m_settleOwed, {})) {
-            if (const TaskProtocolMTG *task = taskFromID(id))
-                owed.emplace_back(task->levelSortedFathers().size(), id);
-        }
-        m_settleOwedSet.clear();
-        std::stable_sort(owed.begin(), owed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (const auto &[depth, id] : owed) {
-            if (auto *group = dynamic_cast<Group *>(taskFromID(id)))
-                group->enumerateStartDate();
-        }
+        for (Group *group : groupsDeepestFirst(std::exchange(m_settleOwed, {})))
+            group->enumerateStartDate();
     }
 }
 
@@ -500,7 +492,6 @@ void Project::settleLoopRegion()
     if (m_bulkRedate || m_passRunning || m_settlingLoop)
         return;
     m_settlingLoop = true;
-    m_passChanges[true].clear();
     settleLoopRegionAfterPass(true);
     const QList<qint64> changed = std::exchange(m_passChanges[true], {});
     m_settlingLoop = false;
@@ -561,9 +552,8 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
         ResourceReloadBatch resourceReloads;
         bool boundThroughLength = false;
         // A group bound through its length is settled afresh: its children are first placed against
-        // its other bounds, whatever the last placement left.
-        // (A whole re-date renews the stamp each group compares its bound's with; one of part of the
-        // plan forgets the bounds of the groups it takes.)
+        // its other bounds, whatever the last placement left. A whole re-date moves on the stamp that
+        // each group's bound was settled at; a re-date of part of the plan forgets the bounds itself.
         if (only) {
             for (qint64 id : ids) {
                 TaskProtocolMTG *task = taskFromID(id);
@@ -581,19 +571,18 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
         const std::unordered_set<qint64> &loop = only ? *only : m_loopRegion;
         const OptionalDate parking = m_direction == kDirectionForward ? m_startDate : m_endDate;
         auto park = [&](qsizetype from) {
-            std::vector<std::pair<int, Group *>> groups;
+            std::unordered_set<qint64> groups;
             for (qsizetype i = from; i < ids.size(); ++i) {
                 TaskProtocolMTG *task = taskFromID(ids.at(i));
                 // A pinned item keeps its dates.
                 if (!task || task->isStartDateConstant() || task->isEndDateConstant())
                     continue;
                 task->parkForRedate(*parking);
-                if (auto *group = dynamic_cast<Group *>(task))
-                    groups.emplace_back(int(task->levelSortedFathers().size()), group);
+                if (task->isGroup())
+                    groups.insert(ids.at(i));
             }
             // The deepest first: a group's span is its children's.
-            std::stable_sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-            for (const auto &[depth, group] : groups)
+            for (Group *group : groupsDeepestFirst(groups))
                 group->reloadDates();
         };
         const qsizetype parkAt = !loop.empty() && parking ? ids.indexOf(m_loopFirst) : -1;
