@@ -132,7 +132,7 @@ void Staff::productivity(double value)
     askForSnapshot();
     const RateChange rateChange(this);
     const double old = m_productivity;
-    m_productivity = value >= 1.0 && value <= kMaxProductivity ? value : kMaxProductivity;
+    m_productivity = value >= kMinProductivity && value <= kMaxProductivity ? value : kMaxProductivity;
     didChangeValueForKey(QStringLiteral("productivity"), old, m_productivity);
     parametersChanged();
     reloadData();

@@ -13,6 +13,7 @@ class Staff : public ResourceProtocolGSE
 {
 public:
     static constexpr double kMaxUnit = 9999.0;
+    static constexpr double kMinProductivity = 1.0;
     static constexpr double kMaxProductivity = 999.0;
 
     explicit Staff(ProjectHost *document);

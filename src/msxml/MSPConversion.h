@@ -44,16 +44,19 @@ bool importFile(const QString &path, VLDocument *document, QStringList *log, QSt
                 ReadProgress *progress = nullptr);
 
 // Exports a document to a file, replacing it only once everything is written. False, with the reason,
-// when the tree cannot be written or the file cannot be.
-bool exportToFile(VLDocument *document, const QString &path, Date now, QString *error = nullptr);
+// when the tree cannot be written or the file cannot be. Written, `notice` says what other programs
+// will not read as the plan holds it (empty when nothing), for the person to read.
+bool exportToFile(VLDocument *document, const QString &path, Date now, QString *error = nullptr,
+                  QString *notice = nullptr);
 
 // The same export in two halves, so that the window is held only for the first: what the tree is made
 // of is read from the plan as it is now here, on the thread that owns the document (the values of its
 // tasks, not their texts), and the function returned makes the same tree and text of it and writes
 // them into the file at `path` on any thread, once, telling `progress` as it goes (stopped, it ends at
 // once and answers false). It writes that file as it is: putting it in place is the caller's. Null,
-// with the reason, when there is nothing to export.
+// with the reason, when there is nothing to export. `notice` is that of exportToFile, for the file the
+// writer will write.
 using ExportWriter = std::function<bool(const QString &path, ReadProgress *progress, QString *error)>;
-ExportWriter prepareExport(VLDocument *document, Date now, QString *error = nullptr);
+ExportWriter prepareExport(VLDocument *document, Date now, QString *error = nullptr, QString *notice = nullptr);
 
 } // namespace mspconvert

@@ -45,6 +45,7 @@ const MSPBindings &MSPExtendedAttributes::bindings() const
         field(QStringLiteral("AppendNewValues"), &MSPExtendedAttributes::pAppendNewValues),
         field(QStringLiteral("Default"), &MSPExtendedAttributes::pDefault),
         field(QStringLiteral("ValueList"), &MSPExtendedAttributes::pValueList),
+        field(QStringLiteral("ExtendedAttribute"), &MSPExtendedAttributes::pExtendedAttribute),
     };
     return table;
 }

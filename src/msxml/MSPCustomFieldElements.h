@@ -2,8 +2,9 @@
 
 #include "MSPElement.h"
 
-// Custom-field definitions and values. They are read with the rest of a file so that it is parsed whole,
-// and then dropped: no conversion uses them and no export writes them.
+// Custom-field definitions and values. They are read with the rest of a file so that it is parsed whole;
+// the only field the conversions use is the resource number that carries a work resource's productivity
+// (MSPProject::productivityDefinition), and it is the only one an export writes.
 
 class MSPListValue : public MSPElement
 {
@@ -48,6 +49,8 @@ public:
     std::optional<qint64> pAppendNewValues;
     std::optional<QString> pDefault;
     std::shared_ptr<MSPValueLists> pValueList;
+    // The definitions the element holds, one "ExtendedAttribute" each, of the same fields as above.
+    QList<std::shared_ptr<MSPExtendedAttributes>> pExtendedAttribute;
 
     const MSPBindings &bindings() const override;
 };

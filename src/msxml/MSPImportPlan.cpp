@@ -79,19 +79,9 @@ MSPIdentifierPlan planIdentifiers(const QList<std::shared_ptr<Element>> &entries
 
 } // namespace
 
-void MSPImportNotice::add(Kind kind, const QString &name)
-{
-    // A name from the file may be as long as a plan holds: the notice shows its start.
-    constexpr qsizetype kShown = 60;
-    Entry &entry = m_entries[size_t(kind)];
-    ++entry.count;
-    if (entry.named.size() < kNamed)
-        entry.named.append(name.size() > kShown ? name.left(kShown - 1) + QChar(0x2026) : name);
-}
-
 bool MSPImportNotice::isEmpty() const
 {
-    return std::all_of(m_entries.cbegin(), m_entries.cend(), [](const Entry &entry) { return entry.count == 0; });
+    return std::all_of(m_entries.cbegin(), m_entries.cend(), [](const MSPToldNames &entry) { return entry.count() == 0; });
 }
 
 QString MSPImportNotice::text(bool unloggedOnly) const
@@ -128,6 +118,8 @@ QString MSPImportNotice::text(bool unloggedOnly) const
          "%1 tasks hold other tasks and became groups; their assignments were left out: %2"},
         {"1 material had a cost per use, which a material does not keep: %1",
          "%1 materials had a cost per use, which a material does not keep: %2"},
+        {"1 person had a productivity outside 1 to 999 % and was held to that range: %1",
+         "%1 people had productivities outside 1 to 999 % and were held to that range: %2"},
         {"1 task or resource follows a calendar the plan cannot use and follows the project calendar instead: %1",
          "%1 tasks or resources follow calendars the plan cannot use and follow the project calendar instead: %2"},
         {"1 calendar exception covered more days than a calendar takes and was cut short: %1",
@@ -145,22 +137,10 @@ QString MSPImportNotice::text(bool unloggedOnly) const
     }};
     QStringList lines;
     for (size_t kind = 0; kind < m_entries.size(); ++kind) {
-        const Entry &entry = m_entries[kind];
-        if (entry.count == 0
-            || (unloggedOnly && std::find(kLogged.cbegin(), kLogged.cend(), Kind(kind)) != kLogged.cend()))
+        if (unloggedOnly && std::find(kLogged.cbegin(), kLogged.cend(), Kind(kind)) != kLogged.cend())
             continue;
-        QStringList quotedNames;
-        for (const QString &name : entry.named)
-            quotedNames.append(QStringLiteral("\u201c%1\u201d").arg(name));
-        const QString names = quotedNames.join(QStringLiteral(", "));
-        QString line = entry.count == 1
-            ? TQLocalized::string(QString::fromUtf8(kSentences[kind].first)).arg(names)
-            : TQLocalized::string(QString::fromUtf8(kSentences[kind].second)).arg(entry.count).arg(names);
-        if (entry.count > entry.named.size())
-            line += TQLocalized::string(QStringLiteral(" and %1 more.")).arg(entry.count - entry.named.size());
-        else
-            line += QLatin1Char('.');
-        lines.append(line);
+        if (const QString line = m_entries[kind].line(kSentences[kind].first, kSentences[kind].second); !line.isEmpty())
+            lines.append(line);
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MSPNotice.h"
 #include "MSPProject.h"
 
 #include <QHash>
@@ -91,6 +92,7 @@ public:
         AssignmentsLeftOut,
         GroupAssignmentsLeftOut,
         MaterialCostsLeftOut,
+        HeldProductivities,
         CalendarsReplaced,
         CalendarExceptionsCut,
         WorkingTimesLeftOut,
@@ -100,10 +102,10 @@ public:
         KindCount
     };
     // How many names each line shows; the rest are counted.
-    static constexpr qsizetype kNamed = 5;
+    static constexpr qsizetype kNamed = MSPToldNames::kNamed;
 
-    void add(Kind kind, const QString &name);
-    qsizetype count(Kind kind) const { return m_entries[size_t(kind)].count; }
+    void add(Kind kind, const QString &name) { m_entries[size_t(kind)].add(name); }
+    qsizetype count(Kind kind) const { return m_entries[size_t(kind)].count(); }
     bool isEmpty() const;
     // One line per kind that occurred, in the order of the kinds; empty when nothing changed.
     QString text() const { return text(false); }
@@ -111,13 +113,8 @@ public:
     QString unloggedText() const { return text(true); }
 
 private:
-    struct Entry
-    {
-        qsizetype count = 0;
-        QStringList named;
-    };
     QString text(bool unloggedOnly) const;
-    std::array<Entry, KindCount> m_entries;
+    std::array<MSPToldNames, KindCount> m_entries;
 };
 
 namespace mspimport {

@@ -1,5 +1,7 @@
 #include "MSPProject.h"
 
+#include <algorithm>
+
 using mspbind::attribute;
 using mspbind::field;
 
@@ -125,6 +127,7 @@ const QStringList &MSPProject::exportOrder()
         QStringLiteral("WeekStartDay"),
         QStringLiteral("AutoAddNewResourcesAndTasks"),
         QStringLiteral("ProjectExternallyEdited"),
+        QStringLiteral("ExtendedAttributes"),
         QStringLiteral("Calendars"),
         QStringLiteral("Tasks"),
         QStringLiteral("Resources"),
@@ -147,7 +150,8 @@ QByteArray MSPProject::toXml(const QString &trailingComment, ReadProgress *progr
 QString MSPProject::toXmlText(const QString &trailingComment, ReadProgress *progress) const
 {
     // The lists' entries make nearly all of the text: they measure how far the write got.
-    const qint64 entries = (pCalendars ? pCalendars->pCalendar.size() : 0) + (pTasks ? pTasks->pTask.size() : 0)
+    const qint64 entries = (pExtendedAttributes ? pExtendedAttributes->pExtendedAttribute.size() : 0)
+        + (pCalendars ? pCalendars->pCalendar.size() : 0) + (pTasks ? pTasks->pTask.size() : 0)
         + (pResources ? pResources->pResource.size() : 0) + (pAssignments ? pAssignments->pAssignment.size() : 0);
     return MSPMapping::writeText(*this, QStringLiteral("Project"), trailingComment, progress, entries);
 }
@@ -156,4 +160,61 @@ bool MSPProject::isMSPDIDocument() const
 {
     static const QString hostAndPath = mspdiNamespace().section(QStringLiteral("://"), 1);
     return xmlns && xmlns->contains(hostAndPath);
+}
+
+namespace {
+
+// The resources' "Number1" field of the format, and the alias that tells it holds a productivity.
+const QString &productivityFieldID()
+{
+    static const QString id = QStringLiteral("205521008");
+    return id;
+}
+
+const QString &productivityAlias()
+{
+    static const QString alias = QStringLiteral("Productivity");
+    return alias;
+}
+
+} // namespace
+
+std::shared_ptr<MSPExtendedAttributes> MSPProject::productivityDefinition()
+{
+    auto definition = std::make_shared<MSPExtendedAttributes>();
+    definition->nodeName = QStringLiteral("ExtendedAttribute");
+    definition->nodesOrder = QStringList{QStringLiteral("FieldID"), QStringLiteral("FieldName"), QStringLiteral("Alias")};
+    definition->pFieldID = productivityFieldID();
+    definition->pFieldName = QStringLiteral("Number1");
+    definition->pAlias = productivityAlias();
+    return definition;
+}
+
+std::shared_ptr<MSPExtendedAttribute> MSPProject::productivityValue(double percent)
+{
+    auto value = std::make_shared<MSPExtendedAttribute>();
+    value->nodeName = QStringLiteral("ExtendedAttribute");
+    value->nodesOrder = QStringList{QStringLiteral("FieldID"), QStringLiteral("Value")};
+    value->pFieldID = productivityFieldID();
+    value->pValue = msptext::writeReal(percent);
+    return value;
+}
+
+bool MSPProject::declaresProductivity() const
+{
+    if (!pExtendedAttributes)
+        return false;
+    const auto &definitions = pExtendedAttributes->pExtendedAttribute;
+    return std::any_of(definitions.cbegin(), definitions.cend(), [](const std::shared_ptr<MSPExtendedAttributes> &definition) {
+        return definition && definition->pFieldID == productivityFieldID() && definition->pAlias == productivityAlias();
+    });
+}
+
+std::optional<double> MSPProject::productivityOf(const MSPResource &resource)
+{
+    for (const std::shared_ptr<MSPExtendedAttribute> &attribute : resource.pExtendedAttributeValues) {
+        if (attribute && attribute->pFieldID == productivityFieldID() && attribute->pValue)
+            return msptext::readReal(attribute->pValue->trimmed());
+    }
+    return std::nullopt;
 }

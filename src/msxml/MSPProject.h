@@ -132,6 +132,17 @@ public:
     // whatever scheme stands in front.
     bool isMSPDIDocument() const;
 
+    // A work resource's productivity, for which the format has no field, travels in a resource number
+    // field that the file declares under an alias of its own: other programs show it as that field and
+    // go on reading the standard fields as they mean them.
+    static std::shared_ptr<MSPExtendedAttributes> productivityDefinition();
+    static std::shared_ptr<MSPExtendedAttribute> productivityValue(double percent);
+    // Whether the file declares that field, as the export writes it.
+    bool declaresProductivity() const;
+    // The productivity in percent a resource carries in that field; nothing when it carries none or
+    // its text is no number. Only meaningful where the file declares the field.
+    static std::optional<double> productivityOf(const MSPResource &resource);
+
     // --- conversion with the model (MSPProjectImport.cpp, MSPProjectExport.cpp) ---
     // Builds the project of a fresh document from this tree; see mspconvert::importInto.
     bool importInto(VLDocument *document, QStringList *log, QString *error = nullptr) const;

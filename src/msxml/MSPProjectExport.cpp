@@ -2,6 +2,7 @@
 
 #include "MSPDateTime.h"
 #include "MSPFormats.h"
+#include "MSPNotice.h"
 #include "XMLProjectDocument.h"
 #include "document/VLDocument.h"
 #include "model/CurrencySymbols.h"
@@ -83,6 +84,8 @@ struct ExportSnapshot
     bool backward = false;
     Date projectStart;
     std::optional<TQTimeSpanFormatter> lagFormatter;
+    // What other programs will not read as the plan holds it, for the person to read after the export.
+    QString notice;
 };
 
 TaskRecord recordOf(TaskProtocolMTG *task, const Project &project, const QSet<qint64> &ownTimeStaff,
@@ -226,6 +229,8 @@ std::shared_ptr<MSPTask> exportTask(const TaskRecord &task, const ExportSnapshot
     return element;
 }
 
+constexpr double kNormalProductivity = 100.0;
+
 std::shared_ptr<MSPResource> exportResource(const ResourceProtocolGSME &resource, qint64 uidShift)
 {
     auto element = std::make_shared<MSPResource>();
@@ -249,12 +254,14 @@ std::shared_ptr<MSPResource> exportResource(const ResourceProtocolGSME &resource
             element->pStandardRate = resource.costToUse();
         return element;
     }
-    if (resource.unit() != 0)
-        element->pMaxUnits = resource.unit() / 100.0;
+    // Written at 0 too: a reader takes a work resource without it as full time.
+    element->pMaxUnits = resource.unit() / 100.0;
     if (resource.costToUse() != 0)
         element->pCostPerUse = resource.costToUse() * 100.0;
     if (resource.costPerHour() != 0)
         element->pStandardRate = resource.costPerHour();
+    if (resource.productivity() != kNormalProductivity)
+        element->pExtendedAttributeValues.append(MSPProject::productivityValue(resource.productivity()));
     return element;
 }
 
@@ -263,6 +270,30 @@ std::shared_ptr<MSPResource> exportResource(const ResourceProtocolGSME &resource
 namespace mspconvert {
 
 namespace {
+
+// Other programs know no productivity: for a person who does not work at the normal rate they count
+// the work of the person's tasks in the hours worked. Told of the people who work on a task.
+QString exportNotice(const QList<ResourceProtocolGSME *> &resources, const std::vector<TaskRecord> &tasks)
+{
+    QSet<qint64> working;
+    for (const TaskRecord &task : tasks) {
+        if (task.kind != kTaskKind)
+            continue;
+        for (const TaskRecord::Assignment &assignment : task.assignments)
+            working.insert(assignment.resourceID);
+    }
+    MSPToldNames productivities;
+    for (const ResourceProtocolGSME *resource : resources) {
+        if (resource->resourceType() == ResourceProtocolGSME::kWorkResource
+            && resource->productivity() != kNormalProductivity && working.contains(resource->uniqueID()))
+            productivities.add(resource->title());
+    }
+    return productivities.line(
+        "1 person works at a productivity other than 100 %, which other programs do not know: they count the work "
+        "of the person's tasks in hours worked, and only this program reads it back: %1",
+        "%1 people work at productivities other than 100 %, which other programs do not know: they count the work "
+        "of their tasks in hours worked, and only this program reads them back: %2");
+}
 
 std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
 {
@@ -330,6 +361,15 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
         resources.append(project->resourceFromID(id));
     for (const ResourceProtocolGSME *resource : resources)
         root->pResources->pResource.append(exportResource(*resource, resourceShift));
+    // The field that carries productivity is declared once a resource uses it.
+    const auto &written = root->pResources->pResource;
+    if (std::any_of(written.cbegin(), written.cend(),
+                    [](const std::shared_ptr<MSPResource> &element) { return !element->pExtendedAttributeValues.isEmpty(); })) {
+        root->pExtendedAttributes = std::make_shared<MSPExtendedAttributes>();
+        root->pExtendedAttributes->nodeName = QStringLiteral("ExtendedAttributes");
+        root->pExtendedAttributes->nodesOrder = QStringList{QStringLiteral("ExtendedAttribute")};
+        root->pExtendedAttributes->pExtendedAttribute.append(MSPProject::productivityDefinition());
+    }
     qint64 calendarUID = 2;
     for (qsizetype i = 0; i < resources.size(); ++i) {
         const std::shared_ptr<MSPResource> &element = root->pResources->pResource[i + 1];
@@ -384,6 +424,7 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
     plan->tasks.reserve(size_t(ordered.size()));
     for (TaskProtocolMTG *task : ordered)
         plan->tasks.push_back(recordOf(task, *project, ownTimeStaff, resourceRank, resources.size()));
+    plan->notice = exportNotice(resources, plan->tasks);
     return plan;
 }
 
@@ -451,19 +492,23 @@ std::shared_ptr<MSPProject> exportProject(VLDocument *document)
     return plan ? buildExportTree(*plan, nullptr) : nullptr;
 }
 
-bool exportToFile(VLDocument *document, const QString &path, Date now, QString *error)
+bool exportToFile(VLDocument *document, const QString &path, Date now, QString *error, QString *notice)
 {
-    std::shared_ptr<MSPProject> tree = exportProject(document);
+    const std::shared_ptr<ExportSnapshot> plan = takeExportSnapshot(document);
+    std::shared_ptr<MSPProject> tree = plan ? buildExportTree(*plan, nullptr) : nullptr;
     if (!tree) {
         if (error)
             *error = TQLocalized::string(QStringLiteral("There is nothing to export."));
         return false;
     }
     XMLProjectDocument writer;
-    return writer.saveToFile(path, tree, now, error);
+    const bool written = writer.saveToFile(path, tree, now, error);
+    if (written && notice)
+        *notice = plan->notice;
+    return written;
 }
 
-ExportWriter prepareExport(VLDocument *document, Date now, QString *error)
+ExportWriter prepareExport(VLDocument *document, Date now, QString *error, QString *notice)
 {
     std::shared_ptr<ExportSnapshot> plan = takeExportSnapshot(document);
     if (!plan) {
@@ -471,6 +516,8 @@ ExportWriter prepareExport(VLDocument *document, Date now, QString *error)
             *error = TQLocalized::string(QStringLiteral("There is nothing to export."));
         return {};
     }
+    if (notice)
+        *notice = plan->notice;
     // The snapshot is the writer's alone from here: nothing else holds it, so another thread may read
     // it and make the tree of it, then the text.
     return [plan = std::move(plan), now](const QString &path, ReadProgress *progress, QString *reason) {

@@ -24,6 +24,7 @@
 #include "model/RedateProgress.h"
 #include "model/Relation.h"
 #include "model/Task.h"
+#include "model/TaskHelper.h"
 #include "model/TextBounds.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
@@ -162,6 +163,20 @@ QString linkNameOf(const Project &project, const MSPRelationPlan &relation)
 }
 
 // A completion the file gives, held to 0 to 100 %.
+// A work resource works at the normal rate unless the file carries its productivity, as this program's
+// export does; a carried one outside what a person can have is held to it.
+double importedProductivity(const MSPResource &element, bool carried, const QString &name, MSPImportNotice &told)
+{
+    constexpr double kNormal = 100.0;
+    const std::optional<double> value = carried ? MSPProject::productivityOf(element) : std::nullopt;
+    if (!value)
+        return kNormal;
+    const double held = std::isfinite(*value) ? std::clamp(*value, Staff::kMinProductivity, Staff::kMaxProductivity) : kNormal;
+    if (held != *value)
+        told.add(MSPImportNotice::HeldProductivities, name);
+    return held;
+}
+
 float heldCompletion(double percent, const QString &name, MSPImportNotice &told)
 {
     if (percent >= 0.0 && percent <= 100.0)
@@ -698,6 +713,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         ResourceReloadBatch resourceReloads;
 
         // Resources in the file's order, the counter above every identifier of the file.
+        const bool carriesProductivity = tree.declaresProductivity();
         std::vector<std::unique_ptr<ResourceProtocolGSME>> resources;
         resources.reserve(size_t(resourceElements.size()));
         bool ownCalendars = false;
@@ -719,7 +735,7 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
             if (auto *staff = dynamic_cast<Staff *>(resource.get())) {
                 if (element.pMaxUnits)
                     resource->unit(*element.pMaxUnits * 100.0);
-                staff->productivity(100.0);
+                staff->productivity(importedProductivity(element, carriesProductivity, name, told));
                 staff->linkCalendar(project);
                 if (const std::shared_ptr<MSPCalendar> own =
                         mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
@@ -896,6 +912,11 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                 raw->recalculateResourcesCost();
                 raw->effort(v.work);
                 raw->duration(v.duration);
+                // The file holds whole seconds: where its work at the people's rate lies within the second
+                // of its duration, the work is the finer figure (a rate of 1.75 does not divide a day).
+                if (const double rate = TaskHelper::workRate(raw); rate > 0 && v.work > 0
+                    && std::fabs(v.work / rate - v.duration) < 1.0)
+                    raw->effort(v.work);
                 // With its people known, the file's start lands in their own hours.
                 if (ownCalendars && (startsAtProjectStart || v.start)) {
                     raw->isStartDateConstant(false);

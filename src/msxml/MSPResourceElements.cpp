@@ -146,6 +146,7 @@ const MSPBindings &MSPResource::bindings() const
         field(QStringLiteral("ExtendedAttribute"), &MSPResource::pExtendedAttribute2),
         field(QStringLiteral("OutlineCode"), &MSPResource::pOutlineCode2),
         field(QStringLiteral("TimephasedData"), &MSPResource::pTimephasedData),
+        field(QStringLiteral("ExtendedAttribute"), &MSPResource::pExtendedAttributeValues),
     };
     return table;
 }
@@ -253,7 +254,7 @@ const QStringList &MSPResource::resourceOrder()
     static const QStringList order{
         QStringLiteral("UID"),          QStringLiteral("Name"),         QStringLiteral("Type"),
         QStringLiteral("MaxUnits"),     QStringLiteral("StandardRate"), QStringLiteral("CostPerUse"),
-        QStringLiteral("CalendarUID"),  QStringLiteral("Notes"),
+        QStringLiteral("CalendarUID"),  QStringLiteral("Notes"),        QStringLiteral("ExtendedAttribute"),
     };
     return order;
 }

@@ -152,6 +152,8 @@ public:
     std::shared_ptr<MSPExtendedAttribute2> pExtendedAttribute2;
     std::shared_ptr<MSPOutlineCode2> pOutlineCode2;
     std::shared_ptr<MSPTimephasedData> pTimephasedData;
+    // Every "ExtendedAttribute" child, where the two fields above keep one.
+    QList<std::shared_ptr<MSPExtendedAttribute>> pExtendedAttributeValues;
 
     const MSPBindings &bindings() const override;
 

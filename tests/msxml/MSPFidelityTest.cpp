@@ -468,8 +468,11 @@ TEST(MSPFidelity, ExportWritesChildrenInTheApplicationsOrder)
         {QStringLiteral("Project"),
          QStringLiteral("SaveVersion Name Title ScheduleFromStart StartDate FinishDate CurrencyDigits CurrencySymbol "
                         "CurrencyCode CurrencySymbolPosition CalendarUID WeekStartDay AutoAddNewResourcesAndTasks "
-                        "ProjectExternallyEdited Calendars Tasks Resources Assignments")
+                        "ProjectExternallyEdited ExtendedAttributes Calendars Tasks Resources Assignments")
              .split(QLatin1Char(' '))},
+        {QStringLiteral("ExtendedAttributes"), {QStringLiteral("ExtendedAttribute")}},
+        // A field's definition, and a resource's value of it.
+        {QStringLiteral("ExtendedAttribute"), QStringLiteral("FieldID FieldName Alias Value").split(QLatin1Char(' '))},
         {QStringLiteral("Task"),
          QStringLiteral("UID ID Name Active Manual Type IsNull OutlineLevel Priority Start Finish Duration DurationFormat "
                         "Work Milestone Summary FixedCost PercentComplete PercentWorkComplete ActualDuration ActualWork "
@@ -477,7 +480,7 @@ TEST(MSPFidelity, ExportWritesChildrenInTheApplicationsOrder)
                         "IgnoreResourceCalendar Notes PredecessorLink")
              .split(QLatin1Char(' '))},
         {QStringLiteral("Resource"),
-         QStringLiteral("UID Name Type MaxUnits StandardRate CostPerUse CalendarUID Notes").split(QLatin1Char(' '))},
+         QStringLiteral("UID Name Type MaxUnits StandardRate CostPerUse CalendarUID Notes ExtendedAttribute").split(QLatin1Char(' '))},
         {QStringLiteral("Assignment"),
          QStringLiteral("UID TaskUID ResourceUID PercentWorkComplete ActualWork Finish Milestone RemainingWork Start Units Work")
              .split(QLatin1Char(' '))},
@@ -491,8 +494,11 @@ TEST(MSPFidelity, ExportWritesChildrenInTheApplicationsOrder)
         "<Resources><Resource><UID>1</UID><Name>Ann</Name><Type>1</Type><Notes>x</Notes><MaxUnits>1</MaxUnits>"
         "<StandardRate>40</StandardRate><CostPerUse>100</CostPerUse></Resource></Resources>"
         "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units></Assignment></Assignments>")));
+    // A productivity other than normal is carried in a field the file declares.
+    dynamic_cast<Staff *>(document->project()->resourceFromID(1))->productivity(150);
     QByteArray text;
     roundTrip(document.get(), &text);
+    EXPECT_TRUE(text.contains("<ExtendedAttributes>"));
     QXmlStreamReader reader(text);
     QList<QString> parents;
     QList<int> lastIndex;
