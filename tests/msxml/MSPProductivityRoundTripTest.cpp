@@ -286,3 +286,21 @@ TEST(MSPProductivityRoundTrip, WhatOtherProgramsCannotReadIsTold)
         EXPECT_TRUE(unwritten.isEmpty());
     }
 }
+
+// A person at no units adds nothing to a task's rate; a reader takes a resource without maximum units
+// as full time, so they are written at 0 too.
+TEST(MSPProductivityRoundTrip, APersonAtNoUnitsKeepsThem)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.xml"));
+    writeAll(source, conferencePlan());
+    std::unique_ptr<VLDocument> plan = importFile(source);
+    ASSERT_TRUE(plan);
+    plan->project()->resourceFromID(2)->unit(0);
+    const QString before = figuresOf(*plan->project());
+    const QString path = dir.filePath(QStringLiteral("plan.xml"));
+    exportTo(plan.get(), path);
+    std::unique_ptr<VLDocument> back = importFile(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(figuresOf(*back->project()).toStdString(), before.toStdString());
+}

@@ -211,14 +211,15 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
 }
 
 bool startFileExport(QObject *owner, QWidget *window, VLDocument *document, int format, const QString &path,
-                     const std::function<void(bool written, const QString &error)> &finished, QString *error)
+                     const std::function<void(bool written, const QString &error)> &finished, QString *error,
+                     QString *notice)
 {
     if (!document || !document->project())
         return fail(error, localized("There is nothing to export."));
     BackgroundExport::Writer writer;
     switch (format) {
     case ExportFormats::MicrosoftProjectXML:
-        writer = mspconvert::prepareExport(document, Date::now(), error);
+        writer = mspconvert::prepareExport(document, Date::now(), error, notice);
         break;
     case ExportFormats::Archive:
         // The document as the window shows it, unsaved edits included; the package stays the last

@@ -32,8 +32,10 @@ bool exportChartAndOutline(VLDocument *document, quint64 printContentType, int f
 // Starts the export of the document as Microsoft Project XML or as an archive (ExportFormats'
 // formats): the plan as it is now is taken here, and the file written on a worker while the window
 // goes on, with progress over `window` after a moment (see BackgroundExport, which `owner` keeps).
-// `finished` hears how it ended. False, with the reason, when it cannot start.
+// `finished` hears how it ended. False, with the reason, when it cannot start. `notice`, filled as it
+// starts, says what other programs will not read of the plan as it holds it, to be told once written.
 bool startFileExport(QObject *owner, QWidget *window, VLDocument *document, int format, const QString &path,
-                     const std::function<void(bool written, const QString &error)> &finished, QString *error);
+                     const std::function<void(bool written, const QString &error)> &finished, QString *error,
+                     QString *notice = nullptr);
 
 } // namespace DocumentExport

@@ -1084,18 +1084,25 @@ bool AppDelegate::exportDocument(MainWindowController *controller, const ExportR
     switch (request.format) {
     case ExportFormats::MicrosoftProjectXML:
     case ExportFormats::Archive: {
-        // Written on a worker while the window goes on; a failure is told once it ended.
+        // Written on a worker while the window goes on; a failure, or what other programs will not
+        // read as the plan holds it, is told once it ended.
         QPointer<MainWindowController> window(controller);
         const QString name = document->displayName();
+        auto notice = std::make_shared<QString>();
         written = DocumentExport::startFileExport(
             this, controller->window(), document, request.format, path,
-            [this, window, name](bool done, const QString &reason) {
+            [this, window, name, notice, file = QFileInfo(path).fileName()](bool done, const QString &reason) {
                 if (!done && !reason.isEmpty())
                     m_panels->alert(window ? window->window() : nullptr,
                                     TQLocalized::string(QStringLiteral("The document “%1” could not be exported.")).arg(name),
                                     reason);
+                else if (done && !notice->isEmpty())
+                    m_panels->alert(window ? window->window() : nullptr,
+                                    TQLocalized::string(QStringLiteral("Other programs do not read everything “%1” holds as the plan has it."))
+                                        .arg(file),
+                                    *notice);
             },
-            &error);
+            &error, notice.get());
         break;
     }
     case ExportFormats::PDF:

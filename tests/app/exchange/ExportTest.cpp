@@ -12,6 +12,7 @@
 #include "print/PrintScaleAccessory.h"
 #include "print/PrintFixture.h"
 #include "print/PrintView.h"
+#include "model/Staff.h"
 #include "model/TaskProtocol.h"
 #include "platform/DiskWrite.h"
 #include "testsupport/ProgressCancel.h"
@@ -202,6 +203,26 @@ TEST_F(ExportTest, EveryFormatAndContentWritesAFileOfItsKind)
     // Exporting is no edit, and the panel proposed the document's own place.
     EXPECT_FALSE(document->isDocumentEdited());
     EXPECT_EQ(QFileInfo(panels->exportProposals.value(0)).fileName(), "Plan.vpj");
+}
+
+// Other programs know no productivity: once the file is written, the window names the people whose
+// work they will count in hours worked.
+TEST_F(ExportTest, AMicrosoftProjectFileTellsWhoseProductivityOtherProgramsDoNotKnow)
+{
+    MainWindowController *controller = openPlan(3);
+    ASSERT_TRUE(controller);
+    Project *project = controller->document()->project();
+    auto *karim = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    ASSERT_TRUE(karim);
+    karim->setTitle(QStringLiteral("Karim"));
+    karim->productivity(200);
+    project->allTasks().begin()->second->addResourceWithID(karim->uniqueID());
+
+    exportThroughMenu(controller, {path(QStringLiteral("Faster.xml")), Format::MicrosoftProjectXML, Content::ChartAndOutline});
+    ASSERT_TRUE(QFileInfo::exists(path(QStringLiteral("Faster.xml"))));
+    ASSERT_EQ(panels->alerts.size(), 2);
+    EXPECT_TRUE(panels->alerts[0].contains(QStringLiteral("“Faster.xml”"))) << panels->alerts[0].toStdString();
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("“Karim”"))) << panels->alerts[1].toStdString();
 }
 
 TEST_F(ExportTest, PicturesOfSeveralPagesAskBeforeReplacingPageFiles)
