@@ -10,6 +10,7 @@
 #include "platform/DiskSync.h"
 #include "platform/NotificationCenter.h"
 #include "testsupport/RecordingDiskSync.h"
+#include "testsupport/RewriteKeepingTimes.h"
 #include "testsupport/StandInClones.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ using namespace packagetest;
 namespace {
 
 using RecordingCalls = testsupport::RecordingDiskSync;
+using testsupport::rewriteKeepingTimes;
 
 struct stat statusOf(const QString &path)
 {
@@ -50,32 +52,6 @@ bool rewriteInPlaceLater(const QString &path, const QByteArray &bytes)
     const struct stat status = statusOf(path);
     struct utimbuf later {status.st_atime + 10, status.st_mtime + 10};
     return ::utime(QFile::encodeName(path).constData(), &later) == 0;
-}
-
-// Another program writes `bytes` (as many as the file holds) over the file where it lies and puts its
-// times back, once the file system's clock has moved past the file's change time: only the change
-// time tells it.
-bool rewriteKeepingTimes(const QString &path, const QByteArray &bytes)
-{
-    const struct stat before = statusOf(path);
-    if (qint64(before.st_size) != bytes.size())
-        return false;
-    const QString probe = path + QStringLiteral(".clock");
-    for (struct stat now = before; now.st_ctim.tv_sec == before.st_ctim.tv_sec && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;) {
-        QFile touched(probe);
-        if (!touched.open(QIODevice::WriteOnly))
-            return false;
-        touched.close();
-        now = statusOf(probe);
-    }
-    QFile::remove(probe);
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool written = ::pwrite(descriptor, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size());
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    const bool dated = ::futimens(descriptor, times) == 0;
-    return ::close(descriptor) == 0 && written && dated;
 }
 
 // Another program writes the file where it lies, as `cp` onto it does: opened with O_TRUNC, then
@@ -587,6 +563,11 @@ TEST_F(DurableWriteTest, TheRemovalOfAReplacedCopyNeitherStopsTakingFilesNorHide
         EXPECT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
         return statusOf(copy + "/" + keep).st_ino == statusOf(package + "/" + keep).st_ino;
     };
+    // The links the copies make and remove are this program's own: the package is not changed for them.
+    const auto changedOnDisk = [&] {
+        HiddenCopyRule::waitForRemovals();
+        return document.packageChangedOnDisk();
+    };
     const auto besideTheCopy = [&] {
         return QDir(QFileInfo(copy).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
@@ -604,9 +585,11 @@ TEST_F(DurableWriteTest, TheRemovalOfAReplacedCopyNeitherStopsTakingFilesNorHide
     EXPECT_EQ(statusOf(package + "/" + keep).st_nlink, nlink_t(2));
     EXPECT_TRUE(copied(QStringLiteral("third")));
     HiddenCopyRule::waitForRemovals();
+    EXPECT_FALSE(changedOnDisk());
     EXPECT_TRUE(copied(QStringLiteral("fourth")));
-    HiddenCopyRule::waitForRemovals();
+    EXPECT_FALSE(changedOnDisk());
     ASSERT_TRUE(rewriteKeepingTimes(package + "/" + keep, theirs));
+    EXPECT_TRUE(changedOnDisk());
     EXPECT_FALSE(copied(QStringLiteral("fifth")));
     HiddenCopyRule::waitForRemovals();
     EXPECT_TRUE(besideTheCopy().filter(QStringLiteral(".removing-")).isEmpty()) << besideTheCopy().join(' ').toStdString();
