@@ -2,6 +2,7 @@
 
 #include "document/FolderLock.h"
 #include "document/VLDocumentPackage.h"
+#include "platform/DiskSync.h"
 #include "platform/OwnFolderFile.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,34 @@ bool isReadableFingerprint(const QByteArray &print)
     return shape.match(QString::fromLatin1(print.left(64))).hasMatch();
 }
 
+// On a file system that keeps a name only once the folder holding it is flushed (network and FUSE ones,
+// a home on a disk of its own), a power cut would take back what the recovery folder gained or lost
+// since: a copy written with its whole folder, or one removed as older than a save. A flush that is
+// refused leaves the folder as usable as before, so nothing is given up for it.
+void flushNames(const QString &folder)
+{
+    DiskSync::sync(folder);
+}
+
+// Makes `folder` with whatever folders above it are missing, each new one's name flushed in the folder
+// that holds it before anything is written into it.
+bool makeFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString above = QFileInfo(at).absolutePath();
+        if (above == at)
+            break;
+        at = above;
+    }
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &made : std::as_const(missing))
+        flushNames(QFileInfo(made).absolutePath());
+    return true;
+}
+
 // Moves a copy's information along with it; anything but a regular file there is no information of
 // ours and stays behind, to go with the folder it was found in.
 void carryInfo(const QString &copy, const QString &target)
@@ -115,15 +144,17 @@ DocumentRecovery::DocumentRecovery(const QString &folder) : m_folder(folder) {}
 
 DocumentRecovery::~DocumentRecovery()
 {
-    if (!m_session.isEmpty())
-        QDir(m_session).removeRecursively();
+    if (m_session.isEmpty())
+        return;
+    QDir(m_session).removeRecursively();
+    flushNames(m_folder);
 }
 
 bool DocumentRecovery::openSession()
 {
     if (!m_session.isEmpty() && m_sessionLock->isAt(m_session))
         return true;
-    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+    if (m_folder.isEmpty() || !makeFolders(m_folder))
         return false;
     // Copies of unsaved work are the user's alone.
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -142,6 +173,7 @@ bool DocumentRecovery::openSession()
         QDir().rmdir(session);
         return false;
     }
+    flushNames(m_folder);
     m_session = session;
     m_sessionLock = std::move(lock);
     return true;
@@ -170,7 +202,8 @@ void DocumentRecovery::noteEndedWithCopiesKept()
     if (m_session.isEmpty() || !m_sessionLock->isAt(m_session))
         return;
     // Never written through a link someone left under the name.
-    OwnFolderFile::write(QDir(m_session).filePath(kEndedMark), QByteArray());
+    if (OwnFolderFile::write(QDir(m_session).filePath(kEndedMark), QByteArray()))
+        flushNames(m_session);
 }
 
 bool DocumentRecovery::wasKeptAtEnd(const QString &copy)
@@ -242,6 +275,9 @@ QString DocumentRecovery::adopt(const QString &copy)
     if (target.isEmpty() || !QDir().rename(copy, target))
         return {};
     carryInfo(copy, target);
+    // In one session only, whatever a power cut takes back: the next start offers it once.
+    flushNames(QFileInfo(target).absolutePath());
+    flushNames(QFileInfo(copy).absolutePath());
     return target;
 }
 
@@ -301,15 +337,21 @@ void DocumentRecovery::removeCopy(const QString &copy)
     // leaves no broken copy to be offered at the next start, which removes the session whole.
     const QFileInfo named(copy);
     const QString hidden = named.dir().filePath(QStringLiteral(".removing-") + QUuid::createUuid().toString(QUuid::Id128));
-    const QString removed = named.isDir() && !named.isSymLink() && QDir().rename(copy, hidden) ? hidden : copy;
+    const bool hiddenAway = named.isDir() && !named.isSymLink() && QDir().rename(copy, hidden);
     QFile::remove(infoPath(copy));
-    QDir(removed).removeRecursively();
+    if (!hiddenAway)
+        QDir(copy).removeRecursively();
+    // Gone for good before the caller relies on it (a save told done): after a power cut the next start
+    // would offer it over the newer package.
+    flushNames(named.absolutePath());
+    if (hiddenAway)
+        QDir(hidden).removeRecursively();
 }
 
 bool DocumentRecovery::keepForNextStart(const QString &copy)
 {
     const QString kept = QDir(m_folder).filePath(kSessionPrefix + QUuid::createUuid().toString(QUuid::Id128));
-    if (!QDir().mkpath(kept))
+    if (!makeFolders(kept))
         return false;
     const QString target = QDir(kept).filePath(QFileInfo(copy).fileName());
     if (!QDir().rename(copy, target)) {
@@ -317,6 +359,8 @@ bool DocumentRecovery::keepForNextStart(const QString &copy)
         return false;
     }
     carryInfo(copy, target);
+    flushNames(kept);
+    flushNames(QFileInfo(copy).absolutePath());
     return true;
 }
 
@@ -332,6 +376,9 @@ void DocumentRecovery::removeOrphanedSessions()
         if (!m_leftSessions.contains(orphan.first))
             QDir(orphan.first).removeRecursively();
     }
+    // What the person let go of is not offered again after a power cut.
+    if (!m_orphans.empty())
+        flushNames(m_folder);
     m_orphans.clear();
     m_leftSessions.clear();
 }

@@ -652,8 +652,12 @@ void VLDocument::startSaveAfterCopy()
 
 void VLDocument::startSaveWorker(SaveJob job)
 {
+    // The entries as read from the package or saved to it, before this save replaces any: by them a
+    // file whose change time alone moved is judged (see VLDocumentPackage::changedSince).
+    VLDocumentPackage::EntryMap held = job.package.entries();
     m_save->watcher.setFuture(QtConcurrent::run(
-        [projectRecord = std::move(job.projectRecord), package = std::move(job.package), packagePath = job.path,
+        [projectRecord = std::move(job.projectRecord), package = std::move(job.package), held = std::move(held),
+         packagePath = job.path,
          writer = job.writer, expectedOnDisk = std::move(job.expectedOnDisk), picture = std::move(job.picture),
          written = m_save->written, total = m_save->total]() mutable -> PackageSave::Result {
             PackageSave::Result result;
@@ -689,7 +693,7 @@ void VLDocument::startSaveWorker(SaveJob job)
             CountingWriter counting(writer, written.get());
             result.saved = package.writeToFolder(packagePath, &result.error, &counting, &result.fingerprint,
                                                  expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk,
-                                                 PackageWriteKind::Document, result.written.get());
+                                                 PackageWriteKind::Document, result.written.get(), &held);
             if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
                 result.error = TQLocalized::string(QStringLiteral("The document could not be saved."));
             return result;
@@ -815,8 +819,7 @@ bool VLDocument::packageChangedOnDisk() const
 {
     if (m_fileURL.isEmpty())
         return false;
-    const QByteArray now = VLDocumentPackage::fingerprintOnDisk(m_fileURL);
-    return !now.isEmpty() && now != m_packageFingerprint;
+    return VLDocumentPackage::changedSince(m_fileURL, m_packageFingerprint, m_package.entries());
 }
 
 bool VLDocument::packageIsReadOnly() const

@@ -684,7 +684,8 @@ void VLDocumentPackage::takeOriginsOf(const EntryMap &written)
 
 bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error, PackageFileWriter *writer,
                                       QByteArray *fingerprint, const QByteArray *expectedOnDisk,
-                                      bool *changedOnDisk, PackageWriteKind kind, EntryMap *written) const
+                                      bool *changedOnDisk, PackageWriteKind kind, EntryMap *written,
+                                      const EntryMap *heldOnDisk) const
 {
     if (changedOnDisk)
         *changedOnDisk = false;
@@ -936,8 +937,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         // A folder that cannot be opened for its lock is still replaced, as it was before locks.
         const bool present = locked || QFileInfo(target.absoluteFilePath()).isDir();
         if (expectedOnDisk) {
-            const QByteArray now = fingerprintOnDisk(target.absoluteFilePath());
-            if (!now.isEmpty() && now != *expectedOnDisk) {
+            if (changedSince(target.absoluteFilePath(), *expectedOnDisk, heldOnDisk ? *heldOnDisk : m_entries)) {
                 if (changedOnDisk)
                     *changedOnDisk = true;
                 return giveUp(localized("The document “%1” was changed by another application since it was opened "
@@ -1450,9 +1450,85 @@ QByteArray VLDocumentPackage::fingerprintOnDisk(const QString &packagePath)
             continue;
         print += '\n' + relative.toUtf8() + ' ' + QByteArray::number(qint64(info.st_size)) + ' '
             + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec))
-            + ' ' + QByteArray::number(quint64(info.st_ino));
+            + ' ' + QByteArray::number(quint64(info.st_ino)) + ' ' + QByteArray::number(qint64(info.st_ctim.tv_sec))
+            + '.' + QByteArray::number(qint64(info.st_ctim.tv_nsec));
     }
     return print;
+}
+
+namespace {
+
+// A file's line of a fingerprint: its name with what another program can put back as it was (size,
+// modification time, inode), and its change time, which nobody can. A line written before change
+// times were kept has none: its change time is not known.
+struct PrintedFile
+{
+    QByteArrayView name;
+    QByteArrayView kept;
+    QByteArrayView changed;
+};
+
+PrintedFile printedFile(QByteArrayView line)
+{
+    PrintedFile file{line, line, {}};
+    // The change time alone of the fields holds a point after the inode.
+    if (const qsizetype last = line.lastIndexOf(' '); last >= 0 && line.sliced(last).contains('.')) {
+        file.kept = line.first(last);
+        file.changed = line.sliced(last + 1);
+    }
+    qsizetype start = file.kept.size();
+    for (int field = 0; field < 3 && start > 0; ++field)
+        start = file.kept.first(start).lastIndexOf(' ');
+    file.name = file.kept.first(std::max<qsizetype>(start, 0));
+    return file;
+}
+
+// The file at `path`, whose change time moved since the fingerprint, still holds what `entry` was read
+// or saved as: the entry's origin is still that file, or the file holds the entry's very bytes (a
+// change of its mode, or of its links, or bytes written as they were).
+bool stillHolds(const QString &path, const PackageEntry *entry)
+{
+    struct stat status {};
+    if (!entry || ::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    if (entry->origin && isStill(status, *entry->origin))
+        return true;
+    if (qint64(status.st_size) != qint64(entry->data.size()))
+        return false;
+    QFile file(path);
+    QByteArray bytes;
+    return file.open(QIODevice::ReadOnly) && readBounded(file, VLDocumentPackage::maxEntryBytes(), &bytes)
+        && bytes == entry->data;
+}
+
+} // namespace
+
+bool VLDocumentPackage::changedSince(const QString &packagePath, const QByteArray &expected, const EntryMap &held)
+{
+    const QByteArray now = fingerprintOnDisk(packagePath);
+    if (now.isEmpty() || now == expected)
+        return false;
+    const QList<QByteArray> before = expected.split('\n');
+    const QList<QByteArray> after = now.split('\n');
+    if (before.size() != after.size() || before.first() != after.first())
+        return true;
+    const QDir root(packagePath);
+    for (qsizetype i = 1; i < after.size(); ++i) {
+        const PrintedFile was = printedFile(before[i]);
+        const PrintedFile is = printedFile(after[i]);
+        if (was.kept != is.kept)
+            return true;
+        if (!was.changed.isEmpty() && was.changed == is.changed)
+            continue;
+        const QString name = QString::fromUtf8(is.name);
+        // What a save recorded of itself is no entry of the document: writing over it loses nothing.
+        if (name == HiddenCopyRule::recordFileName())
+            continue;
+        const auto entry = held.constFind(name);
+        if (!stillHolds(root.filePath(name), entry == held.cend() ? nullptr : &*entry))
+            return true;
+    }
+    return false;
 }
 
 OptionalDate VLDocumentPackage::modificationDateOnDisk(const QString &packagePath)

@@ -154,15 +154,17 @@ public:
     // `fingerprint`, when given, receives the written package's fingerprintOnDisk, taken before the
     // swap so that a save elsewhere right after it is still noticed.
     // The swap holds the lock of the package folder (see lockPackage), so that it is one step with the
-    // check against `expectedOnDisk`: when given, a package whose fingerprint differs from it (another
-    // writer saved since) is left as it is, and the answer is false with `changedOnDisk` set. A package
-    // that is not there counts as unchanged.
+    // check against `expectedOnDisk`: when given, a package changed since that fingerprint (see
+    // changedSince; judged by `heldOnDisk`, the entries read from it, or else by this package's) is left
+    // as it is, and the answer is false with `changedOnDisk` set. A package that is not there counts as
+    // unchanged.
     // `written`, when given, receives once the package took its name the entries as written, each with
     // the origin of its file under that name (taken once the files were flushed: renames keep it).
     bool writeToFolder(const QString &packagePath, QString *error = nullptr,
                        PackageFileWriter *writer = nullptr, QByteArray *fingerprint = nullptr,
                        const QByteArray *expectedOnDisk = nullptr, bool *changedOnDisk = nullptr,
-                       PackageWriteKind kind = PackageWriteKind::Document, EntryMap *written = nullptr) const;
+                       PackageWriteKind kind = PackageWriteKind::Document, EntryMap *written = nullptr,
+                       const EntryMap *heldOnDisk = nullptr) const;
 
     // After a save of this package's content: each entry that still is what the save wrote (the very
     // bytes it wrote, not a copy that may differ, and their date) takes the origin of its written file,
@@ -214,9 +216,17 @@ public:
     static bool isReadOnlyPackage(const QString &packagePath);
 
     // What identifies the package's present content on disk: the folder, and each file's path, size,
-    // modification time and inode. Empty when no package is there. Any save (ours swaps a new folder
-    // in) or any change by another program gives a different one.
+    // modification time, inode and change time. Empty when no package is there. Any save (ours swaps a
+    // new folder in) or any change by another program gives a different one, even one that puts the
+    // file's times back: nobody can set a change time.
     static QByteArray fingerprintOnDisk(const QString &packagePath);
+    // Whether the package at packagePath is no longer the one `expected` (its fingerprintOnDisk) was
+    // taken of; false when nothing is there. A file whose change time alone moved (its mode or links
+    // changed: a recovery copy links it) is still the same where `held`, the entries read from or
+    // saved to that package, says so: its entry's origin still is that file (as a recovery copy judges
+    // what it may take), or the entry holds the very bytes the file holds.
+    static bool changedSince(const QString &packagePath, const QByteArray &expected, const EntryMap &held);
+    const EntryMap &entries() const { return m_entries; }
 
     // The newest modification time among the package's files on disk; none when nothing is there.
     static OptionalDate modificationDateOnDisk(const QString &packagePath);

@@ -10,12 +10,17 @@
 #include "platform/DiskSync.h"
 #include "platform/NotificationCenter.h"
 #include "testsupport/RecordingDiskSync.h"
+#include "testsupport/RewriteKeepingTimes.h"
 #include "testsupport/StandInClones.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
+
+#include <functional>
+#include <mutex>
 
 #include <cerrno>
 #include <cstring>
@@ -30,6 +35,7 @@ using namespace packagetest;
 namespace {
 
 using RecordingCalls = testsupport::RecordingDiskSync;
+using testsupport::rewriteKeepingTimes;
 
 struct stat statusOf(const QString &path)
 {
@@ -52,32 +58,6 @@ bool rewriteInPlaceLater(const QString &path, const QByteArray &bytes)
     return ::utime(QFile::encodeName(path).constData(), &later) == 0;
 }
 
-// Another program writes `bytes` (as many as the file holds) over the file where it lies and puts its
-// times back, once the file system's clock has moved past the file's change time: only the change
-// time tells it.
-bool rewriteKeepingTimes(const QString &path, const QByteArray &bytes)
-{
-    const struct stat before = statusOf(path);
-    if (qint64(before.st_size) != bytes.size())
-        return false;
-    const QString probe = path + QStringLiteral(".clock");
-    for (struct stat now = before; now.st_ctim.tv_sec == before.st_ctim.tv_sec && now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;) {
-        QFile touched(probe);
-        if (!touched.open(QIODevice::WriteOnly))
-            return false;
-        touched.close();
-        now = statusOf(probe);
-    }
-    QFile::remove(probe);
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    const bool written = ::pwrite(descriptor, bytes.constData(), size_t(bytes.size()), 0) == ssize_t(bytes.size());
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    const bool dated = ::futimens(descriptor, times) == 0;
-    return ::close(descriptor) == 0 && written && dated;
-}
-
 // Another program writes the file where it lies, as `cp` onto it does: opened with O_TRUNC, then
 // written (or stopped once it truncated it, when `bytes` is empty).
 bool rewriteInPlace(const QString &path, const QByteArray &bytes)
@@ -95,6 +75,64 @@ void editNotes(VLDocument &document, const QString &notes)
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("UndoManagerAddChanges"), QVariant(), &document);
     document.project()->setNotes(notes);
 }
+
+// Stands for a file system that keeps a name only once the folder holding it is flushed (the POSIX
+// promise, as network and FUSE file systems keep it): each flush of a folder notes the names it holds
+// then, and a power cut leaves each folder with the names its last flush noted, none where it was never
+// flushed. Files are taken as flushed: every write of one flushes it.
+class FlushedNames : public DiskSync::Calls
+{
+public:
+    // The names `root` holds now are kept already.
+    explicit FlushedNames(const QString &root) : m_root(QDir::cleanPath(root))
+    {
+        const int descriptor = ::open(QFile::encodeName(m_root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        note(descriptor, QFile::encodeName(m_root));
+        ::close(descriptor);
+    }
+
+    int syncAll(int descriptor, const QByteArray &path) override
+    {
+        note(descriptor, path);
+        return Calls::syncAll(descriptor, path);
+    }
+    // A FUSE layer, where flushing the whole file system reaches no disk.
+    long fileSystemType(int, const QByteArray &) override { return 0x65735546; }
+
+    // Whether `path`, below the root, would be there after a power cut now: each folder on the way down
+    // held the next name when it was last flushed.
+    bool survivesPowerCut(const QString &path) const
+    {
+        QString folder = m_root;
+        for (const QString &name : QDir(m_root).relativeFilePath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            struct stat status {};
+            if (::lstat(QFile::encodeName(folder).constData(), &status) != 0)
+                return false;
+            std::lock_guard<std::mutex> guard(m_mutex);
+            const auto noted = m_names.constFind({quint64(status.st_dev), quint64(status.st_ino)});
+            if (noted == m_names.cend() || !noted->contains(name))
+                return false;
+            folder += QLatin1Char('/') + name;
+        }
+        return true;
+    }
+
+private:
+    void note(int descriptor, const QByteArray &path)
+    {
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0 || !S_ISDIR(status.st_mode))
+            return;
+        const QStringList names = QDir(QFile::decodeName(path))
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_names.insert({quint64(status.st_dev), quint64(status.st_ino)}, QSet<QString>(names.cbegin(), names.cend()));
+    }
+
+    QString m_root;
+    mutable std::mutex m_mutex; // flushes come from the workers that write copies and saves too
+    QHash<QPair<quint64, quint64>, QSet<QString>> m_names;
+};
 
 class DurableWriteTest : public ::testing::Test
 {
@@ -587,6 +625,11 @@ TEST_F(DurableWriteTest, TheRemovalOfAReplacedCopyNeitherStopsTakingFilesNorHide
         EXPECT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
         return statusOf(copy + "/" + keep).st_ino == statusOf(package + "/" + keep).st_ino;
     };
+    // The links the copies make and remove are this program's own: the package is not changed for them.
+    const auto changedOnDisk = [&] {
+        HiddenCopyRule::waitForRemovals();
+        return document.packageChangedOnDisk();
+    };
     const auto besideTheCopy = [&] {
         return QDir(QFileInfo(copy).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
@@ -604,9 +647,11 @@ TEST_F(DurableWriteTest, TheRemovalOfAReplacedCopyNeitherStopsTakingFilesNorHide
     EXPECT_EQ(statusOf(package + "/" + keep).st_nlink, nlink_t(2));
     EXPECT_TRUE(copied(QStringLiteral("third")));
     HiddenCopyRule::waitForRemovals();
+    EXPECT_FALSE(changedOnDisk());
     EXPECT_TRUE(copied(QStringLiteral("fourth")));
-    HiddenCopyRule::waitForRemovals();
+    EXPECT_FALSE(changedOnDisk());
     ASSERT_TRUE(rewriteKeepingTimes(package + "/" + keep, theirs));
+    EXPECT_TRUE(changedOnDisk());
     EXPECT_FALSE(copied(QStringLiteral("fifth")));
     HiddenCopyRule::waitForRemovals();
     EXPECT_TRUE(besideTheCopy().filter(QStringLiteral(".removing-")).isEmpty()) << besideTheCopy().join(' ').toStdString();
@@ -645,4 +690,117 @@ TEST_F(DurableWriteTest, TheRecordOfTakenFilesIsSmallAndReadsBack)
     ASSERT_TRUE(VLDocumentPackage::readFromFolder(copy, &readBack, &error, &record.sizes)) << error.toStdString();
     EXPECT_TRUE(TakenFiles::removeChanged(&readBack, record).isEmpty());
     EXPECT_EQ(readBack.paths(), package.paths());
+}
+
+// On a file system that keeps a name only once its folder is flushed, a power cut right after a
+// recovery copy was written finds it, with the folders made for it, wherever it was written or moved
+// to; and not also where it was moved from.
+TEST_F(DurableWriteTest, ARecoveryCopyOutlivesAPowerCutWithTheFoldersMadeForIt)
+{
+    const QString package = path(QStringLiteral("Plan.vpj"));
+    {
+        auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+        ASSERT_TRUE(saved->saveToURL(package));
+    }
+    // Where the copy lies once written (or moved), and where it lay before it was moved there.
+    struct Placed
+    {
+        QString copy;
+        QString left;
+    };
+    const auto written = [&](DocumentRecovery &recovery) {
+        VLDocument document;
+        EXPECT_TRUE(document.readFromURL(package));
+        editNotes(document, QStringLiteral("edited"));
+        const QString copy = recovery.newCopyPath();
+        document.setRecoveryURL(copy);
+        EXPECT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+        return copy;
+    };
+    // The session folder that holds a copy of that name and is not `besides`.
+    const auto sessionHolding = [](const QString &root, const QString &name, const QString &besides) {
+        for (const QFileInfo &session : QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (session.absoluteFilePath() != besides && QFileInfo::exists(session.absoluteFilePath() + "/" + name))
+                return session.absoluteFilePath() + "/" + name;
+        }
+        return QString();
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<Placed(DocumentRecovery &)> place;
+    };
+    const QList<Case> cases = {
+        {"written in the run's first folders", [&](DocumentRecovery &recovery) { return Placed{written(recovery), {}}; }},
+        {"kept for the next start",
+         [&](DocumentRecovery &recovery) {
+             const QString copy = written(recovery);
+             EXPECT_TRUE(recovery.keepForNextStart(copy));
+             return Placed{sessionHolding(recovery.folder(), QFileInfo(copy).fileName(), QFileInfo(copy).absolutePath()),
+                           copy};
+         }},
+        {"adopted from a run that ended",
+         [&](DocumentRecovery &recovery) {
+             const QString copy = written(recovery);
+             EXPECT_TRUE(recovery.keepForNextStart(copy));
+             DocumentRecovery next(recovery.folder());
+             const QStringList orphans = next.orphanedCopies();
+             EXPECT_EQ(orphans.size(), 1);
+             const QString left = orphans.value(0);
+             const QString adopted = next.adopt(left);
+             // Kept past this instance's end, as a copy the person chose to keep is.
+             EXPECT_TRUE(next.keepForNextStart(adopted));
+             Placed placed{sessionHolding(recovery.folder(), QFileInfo(adopted).fileName(), QFileInfo(left).absolutePath()),
+                           left};
+             return placed;
+         }},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = path(QStringLiteral("home%1").arg(++round));
+        ASSERT_TRUE(QDir().mkpath(root));
+        FlushedNames names(root);
+        DiskSync::ScopedCalls installed(&names);
+        DocumentRecovery recovery(root + QStringLiteral("/data/velmora/Recovery"));
+        const Placed placed = c.place(recovery);
+        ASSERT_FALSE(placed.copy.isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(placed.copy + "/" + VLDocumentPackage::projectEntryName()));
+        EXPECT_TRUE(names.survivesPowerCut(placed.copy + "/" + VLDocumentPackage::projectEntryName()));
+        EXPECT_TRUE(names.survivesPowerCut(placed.copy + ".info"));
+        if (!placed.left.isEmpty()) {
+            EXPECT_FALSE(names.survivesPowerCut(placed.left));
+            EXPECT_FALSE(names.survivesPowerCut(placed.left + ".info"));
+        }
+    }
+}
+
+// Edit, copy, save, edit, copy, save: a power cut right after either save brings back no copy, which
+// the next start would offer over the newer package.
+TEST_F(DurableWriteTest, APowerCutAfterASaveBringsBackNoCopyOlderThanThePackage)
+{
+    const QString package = path(QStringLiteral("Plan.vpj"));
+    {
+        auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+        ASSERT_TRUE(saved->saveToURL(package));
+    }
+    FlushedNames names(dir.path());
+    DiskSync::ScopedCalls installed(&names);
+    DocumentRecovery recovery(path(QStringLiteral("Recovery")));
+    VLDocument document;
+    ASSERT_TRUE(document.readFromURL(package));
+    const QString copy = recovery.newCopyPath();
+    document.setRecoveryURL(copy);
+    for (const QString &notes : {QStringLiteral("first"), QStringLiteral("second")}) {
+        SCOPED_TRACE(notes.toStdString());
+        editNotes(document, notes);
+        ASSERT_TRUE(document.autosave()) << document.lastAutosaveError().toStdString();
+        EXPECT_TRUE(names.survivesPowerCut(copy + "/" + VLDocumentPackage::projectEntryName()));
+        QString error;
+        ASSERT_TRUE(document.saveDocument(&error)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        EXPECT_FALSE(names.survivesPowerCut(copy));
+        EXPECT_FALSE(names.survivesPowerCut(copy + ".info"));
+    }
+    document.dropRecoveryCopy();
 }

@@ -13,6 +13,7 @@
 #include "app/startup/ShellApplicationInfo.h"
 #include "model/Project.h"
 #include "model/TaskProtocol.h"
+#include "testsupport/RewriteKeepingTimes.h"
 #include "testsupport/StandInClones.h"
 
 #include <QAction>
@@ -217,17 +218,27 @@ TEST_F(DocumentSafetyShellTest, OpeningAnOpenPackageAgainGivesItsOneWindow)
 
 TEST_F(DocumentSafetyShellTest, SavingOverAPackageChangedOnDiskAsksFirst)
 {
+    // How another program changes the package in the meantime: it saves it anew, or it changes one
+    // letter of the plan in place and puts the file's and the folder's times back.
+    enum class Change { SavedAnew, OneLetterTimesPutBack };
     struct Case
     {
         const char *what;
+        Change change;
         ShellPanels::DiskChange answer;
         bool saved;
         QString onDisk;
     };
     const QList<Case> cases = {
-        {"cancel", ShellPanels::DiskChange::Cancel, false, QStringLiteral("theirs")},
-        {"overwrite", ShellPanels::DiskChange::Overwrite, true, QStringLiteral("mine")},
-        {"save under another name", ShellPanels::DiskChange::SaveAs, true, QStringLiteral("theirs")},
+        {"cancel", Change::SavedAnew, ShellPanels::DiskChange::Cancel, false, QStringLiteral("theirs")},
+        {"overwrite", Change::SavedAnew, ShellPanels::DiskChange::Overwrite, true, QStringLiteral("mine")},
+        {"save under another name", Change::SavedAnew, ShellPanels::DiskChange::SaveAs, true, QStringLiteral("theirs")},
+        {"one letter, cancel", Change::OneLetterTimesPutBack, ShellPanels::DiskChange::Cancel, false,
+         QStringLiteral("as reaD")},
+        {"one letter, overwrite", Change::OneLetterTimesPutBack, ShellPanels::DiskChange::Overwrite, true,
+         QStringLiteral("mine")},
+        {"one letter, save under another name", Change::OneLetterTimesPutBack, ShellPanels::DiskChange::SaveAs, true,
+         QStringLiteral("as reaD")},
     };
     int round = 0;
     for (const Case &c : cases) {
@@ -237,8 +248,19 @@ TEST_F(DocumentSafetyShellTest, SavingOverAPackageChangedOnDiskAsksFirst)
         ASSERT_TRUE(document);
         MainWindowController *controller = delegate->windowControllerForDocument(document);
         edit(document, QStringLiteral("mine"));
-        // Another program writes the package in the meantime.
-        savedPackage(QFileInfo(package).fileName(), QStringLiteral("theirs"));
+        if (c.change == Change::SavedAnew) {
+            savedPackage(QFileInfo(package).fileName(), QStringLiteral("theirs"));
+        } else {
+            const QString plan = QDir(package).filePath(VLDocumentPackage::projectEntryName());
+            QFile file(plan);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QByteArray bytes = file.readAll();
+            file.close();
+            const qsizetype at = bytes.indexOf("as read");
+            ASSERT_GE(at, 0);
+            bytes[at + 6] = 'D';
+            ASSERT_TRUE(testsupport::rewriteKeepingTimes(plan, bytes));
+        }
 
         panels->diskChangeQuestions = 0;
         panels->diskChangeAnswers = {c.answer};
