@@ -1,7 +1,8 @@
 // A signal ending the program with an edited document open: from the SIGTERM to the process gone,
 // while the recovery copy of what the document holds is written (over the copy an autosave left a
-// moment before) and made durable: a package of 99,990 files, and a plan of 20,000 tasks. Counters:
-// record_bytes, the size of the record of taken files the copy left.
+// moment before) and made durable: a package of 99,990 files, and a plan of 20,000 tasks; and a plan
+// of 20,000 tasks whose autosave's copy already holds all there is, which is not written again.
+// Counters: record_bytes, the size of the record of taken files the copy left.
 // Run: TZ=Europe/Berlin QT_QPA_PLATFORM=offscreen ./build/bench/termination_bench
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,8 @@ namespace {
 // Set in the child the benchmark starts: the package it opens, and the recovery folder.
 const char kChildPackage[] = "VELMORA_BENCH_END_PACKAGE";
 const char kChildRecovery[] = "VELMORA_BENCH_END_RECOVERY";
+// Set when the child is not to edit again after the autosave.
+const char kChildUpToDate[] = "VELMORA_BENCH_END_UP_TO_DATE";
 
 // Alerts are noted, not shown.
 class QuietPanels : public ShellPanels
@@ -42,7 +45,8 @@ void edit(VLDocument *document, const QString &notes)
     document->updateChangeCount(VLDocument::kChangeDone);
 }
 
-// In the child: the package opened and edited, autosaved, edited again; then waiting for the signal.
+// In the child: the package opened and edited, autosaved, edited again (unless told not to); then
+// waiting for the signal.
 void BM_EndChild(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -62,7 +66,8 @@ void BM_EndChild(benchmark::State &state)
             state.SkipWithError("the autosave failed");
             return;
         }
-        edit(document, QStringLiteral("edited before the end"));
+        if (!qEnvironmentVariableIsSet(kChildUpToDate))
+            edit(document, QStringLiteral("edited before the end"));
         std::printf("ready\n");
         std::fflush(stdout);
         QCoreApplication::exec();
@@ -91,7 +96,7 @@ QString packageToEnd(const QString &folder, int files, int tasks)
 }
 
 // Each iteration starts the child, waits until it is ready and times the SIGTERM to its end.
-void endBySignal(benchmark::State &state, int files, int tasks)
+void endBySignal(benchmark::State &state, int files, int tasks, bool upToDate = false)
 {
     QTemporaryDir dir;
     const QString package = packageToEnd(dir.path(), files, tasks);
@@ -107,6 +112,8 @@ void endBySignal(benchmark::State &state, int files, int tasks)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(kChildPackage), package);
         environment.insert(QString::fromLatin1(kChildRecovery), recovery);
+        if (upToDate)
+            environment.insert(QString::fromLatin1(kChildUpToDate), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^BM_EndChild")});
@@ -145,7 +152,13 @@ void BM_EndBySignalWithManyTasks(benchmark::State &state)
     endBySignal(state, 0, int(state.range(0)));
 }
 
+void BM_EndBySignalWithManyTasksCopied(benchmark::State &state)
+{
+    endBySignal(state, 0, int(state.range(0)), true);
+}
+
 } // namespace
 
 BENCHMARK(BM_EndBySignalWithManyFiles)->Arg(99990)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_EndBySignalWithManyTasks)->Arg(20000)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_EndBySignalWithManyTasksCopied)->Arg(20000)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(5);

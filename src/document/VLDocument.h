@@ -4,6 +4,7 @@
 #include "document/WorkWithFileSystem.h"
 #include "model/ProjectSettings.h"
 
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -257,13 +258,22 @@ public:
     // be written. The document stays edited and its undo steps stay.
     bool autosave();
     // The program ends on a signal, and nothing is told. The recovery copy of an edited document is
-    // started with what it holds now, before any wait: a copy being written that holds all of it is
-    // waited for instead, and one that holds less is stopped, so that it never takes the place of this
-    // one. Nothing of the package's own file system is asked where the copy lies on another.
+    // started with what it holds now, before any wait: the copy already written, or one being written,
+    // that holds all of it is kept (or waited for) instead, and one being written that holds less is
+    // stopped, so that it never takes the place of this one. Nothing of the package's own file system
+    // is asked where the copy lies on another.
     void startCopyBeforeEnding();
-    // Waits for that copy at most `milliseconds`: true once what the document holds is in a copy made
-    // durable (or nothing unsaved, or no place for a copy); false when it could not be written in time.
-    bool finishCopyBeforeEnding(int milliseconds);
+    // Waits for the documents' copies for as long as they advance (each piece and step written, their
+    // encoding), giving up those still being written once none advanced for `stallMilliseconds`;
+    // `advancing` is told whenever one did. Answers the documents whose work is in a copy made durable
+    // (or that hold nothing unsaved, or have no place for a copy).
+    static QList<VLDocument *> finishCopiesBeforeEnding(const QList<VLDocument *> &documents, int stallMilliseconds,
+                                                        const std::function<void()> &advancing = {});
+    // The same for this document alone: whether its work is in such a copy.
+    bool finishCopyBeforeEnding(int stallMilliseconds);
+    // The package a save's worker is writing now; empty when none is (one waiting for a copy to start
+    // writes nothing yet).
+    QString packageBeingWritten() const;
     QString lastAutosaveError() const { return m_lastAutosaveError; }
     // Where the document keeps its recovery copy; empty for none.
     void setRecoveryURL(const QString &packagePath) { m_recoveryURL = packagePath; }
@@ -402,7 +412,7 @@ private:
     quint64 m_contentState = 0;
     quint64 m_savedContentState = 0;
     quint64 m_lastContentState = 0; // the last state given out
-    quint64 m_copiedContentState = 0; // what the last recovery copy written whole holds
+    std::optional<quint64> m_copiedContentState; // what the recovery copy written whole holds; none once removed
     void contentChanged(int kind);
 
     // --- editing organizer and undo keeper ---

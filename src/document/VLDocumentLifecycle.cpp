@@ -52,22 +52,32 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// Waits at most `milliseconds` while `busy`, letting `takeIfReady` finish what has ended (true when it
-// took something, so that `busy` is asked again at once); whether nothing was left busy in time.
-template <typename Busy, typename TakeIfReady>
-bool waitBounded(int milliseconds, Busy busy, TakeIfReady takeIfReady)
+// Waits while `busy`, letting `takeIfReady` finish what has ended (true when it took something, so
+// that `busy` is asked again at once), until `milliseconds` pass in which `advanced` never answered true
+// (what is waited for got further since it was last asked); whether nothing was left busy.
+template <typename Busy, typename TakeIfReady, typename Advanced>
+bool waitWhileAdvancing(int milliseconds, Busy busy, TakeIfReady takeIfReady, Advanced advanced)
 {
-    QElapsedTimer waited;
-    waited.start();
+    QElapsedTimer still;
+    still.start();
     while (busy()) {
         if (takeIfReady())
             continue;
-        const qint64 left = milliseconds - waited.elapsed();
+        if (advanced())
+            still.restart();
+        const qint64 left = milliseconds - still.elapsed();
         if (left <= 0)
             return false;
         QThread::msleep(unsigned(std::min<qint64>(left, 5)));
     }
     return true;
+}
+
+// Waits at most `milliseconds` while `busy` (see waitWhileAdvancing); whether nothing was left busy in time.
+template <typename Busy, typename TakeIfReady>
+bool waitBounded(int milliseconds, Busy busy, TakeIfReady takeIfReady)
+{
+    return waitWhileAdvancing(milliseconds, busy, takeIfReady, [] { return false; });
 }
 
 QString basesPath(const QString &fileName)
@@ -800,6 +810,11 @@ QString VLDocument::savingURL() const
     return m_save->next && !m_save->next->path.isEmpty() ? m_save->next->path : m_save->path;
 }
 
+QString VLDocument::packageBeingWritten() const
+{
+    return isSaving() && !m_save->afterCopy ? m_save->path : QString();
+}
+
 void VLDocument::saveProgress(qint64 *written, qint64 *total) const
 {
     *written = 0;
@@ -880,11 +895,22 @@ namespace {
 
 // The writer of a recovery copy, which the ending can stop: once stopped, no file of it is written or
 // flushed and its folder does not take the copy's name, so that a copy written after it is never
-// replaced by it. A rename under way is waited for.
+// replaced by it. A rename under way is waited for. It also tells how far the copy got, for the ending
+// to wait while it advances: a count that rises with every piece of a file written and every step
+// ended, and whether the copy's worker is encoding, which asks no file system and always ends.
 class StoppableCopyWriter : public PackageFileWriter
 {
 public:
     explicit StoppableCopyWriter(PackageFileWriter *inner) : m_inner(inner) {}
+
+    qint64 advance() const { return m_advance; }
+    bool isEncoding() const { return m_encoding; }
+    void setEncoding(bool encoding)
+    {
+        m_encoding = encoding;
+        ++m_advance;
+    }
+    void stepEnded() { ++m_advance; }
 
     // False when a rename under way did not end within `milliseconds`: the copy may still take the name.
     bool stopWithin(int milliseconds)
@@ -901,12 +927,17 @@ public:
     {
         if (m_stopped)
             return refused(error);
-        return m_inner ? m_inner->writeFile(path, data, error) : PackageFileWriter::writeFile(path, data, error);
+        const StepEnds ends(*this);
+        PackageFileWriter::countPiecesOnThisThread(&m_advance);
+        const bool written = m_inner ? m_inner->writeFile(path, data, error) : PackageFileWriter::writeFile(path, data, error);
+        PackageFileWriter::countPiecesOnThisThread(nullptr);
+        return written;
     }
     bool flushToDisk(const QString &path, QString *error) override
     {
         if (m_stopped)
             return refused(error);
+        const StepEnds ends(*this);
         return m_inner ? m_inner->flushToDisk(path, error) : PackageFileWriter::flushToDisk(path, error);
     }
     bool renameFolder(const QString &from, const QString &to, Rename how) override
@@ -916,11 +947,18 @@ public:
             errno = ECANCELED;
             return false;
         }
+        const StepEnds ends(*this);
         return m_inner ? m_inner->renameFolder(from, to, how) : PackageFileWriter::renameFolder(from, to, how);
     }
     int folderWriteError(const QString &folder) override
     {
         return m_inner ? m_inner->folderWriteError(folder) : PackageFileWriter::folderWriteError(folder);
+    }
+    void fileTaken(const QString &path) override
+    {
+        if (m_inner)
+            m_inner->fileTaken(path);
+        stepEnded();
     }
 
 private:
@@ -930,9 +968,19 @@ private:
         return fail(error, QString::fromLocal8Bit(std::strerror(ECANCELED)));
     }
 
+    // Counted once the call returned, whatever it answered: a call that never returns never counts.
+    struct StepEnds
+    {
+        explicit StepEnds(StoppableCopyWriter &writer) : m_writer(writer) {}
+        ~StepEnds() { m_writer.stepEnded(); }
+        StoppableCopyWriter &m_writer;
+    };
+
     PackageFileWriter *m_inner;
     std::timed_mutex m_renaming;
     std::atomic<bool> m_stopped{false};
+    std::atomic<qint64> m_advance{0};
+    std::atomic<bool> m_encoding{false};
 };
 
 // Recovery copies have threads of their own, more than copies are written at once: a save held by a
@@ -1040,9 +1088,11 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
         recoveryCopyThreads(),
         [projectRecord = std::move(projectRecord), settingsData = std::move(settingsData), package = std::move(package),
          copy, info, writer]() mutable -> QString {
+            writer->setEncoding(true);
             const QByteArray projectData =
                 projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
             projectRecord.reset();
+            writer->setEncoding(false);
             if (!projectData.isEmpty())
                 package.setData(VLDocumentPackage::projectEntryName(), projectData);
             if (!settingsData.isEmpty())
@@ -1051,6 +1101,7 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
             // written when it cannot be, and the reason told after.
             QString infoError;
             const bool infoWritten = DocumentRecovery::writeCopyInfo(copy, info, &infoError);
+            writer->stepEnded();
             QString error;
             if (!package.writeToFolder(copy, &error, writer.get(), nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
                 // No word of a copy that is not there: the next start would find nothing behind it. A
@@ -1138,6 +1189,11 @@ void VLDocument::startCopyBeforeEnding()
     m_autosaveAgain = false;
     if (!isDocumentEdited() || (m_recoveryURL.isEmpty() && !m_recoveryPathSource))
         return;
+    // The last copy written holds all there is, and lies where it was written: encoding and writing it
+    // again would only take the moments the ending has.
+    if (!isAutosaveWriting() && m_copiedContentState == m_contentState && m_lastAutosaveError.isEmpty()
+        && QFileInfo::exists(m_recoveryURL))
+        return;
     if (isAutosaveWriting()) {
         // The copy being written holds all there is: writing another beside it would take as long.
         if (m_autosaveWrite->contentState == m_contentState)
@@ -1152,14 +1208,54 @@ void VLDocument::startCopyBeforeEnding()
     writeRecoveryCopy(true);
 }
 
-bool VLDocument::finishCopyBeforeEnding(int milliseconds)
+bool VLDocument::finishCopyBeforeEnding(int stallMilliseconds)
 {
-    if (!isDocumentEdited() || (m_recoveryURL.isEmpty() && !m_recoveryPathSource))
-        return true;
-    if (!waitForAutosave(milliseconds))
-        return false;
-    m_autosaveAgain = false;
-    return m_lastAutosaveError.isEmpty() && m_copiedContentState == m_contentState;
+    return finishCopiesBeforeEnding({this}, stallMilliseconds).size() == 1;
+}
+
+QList<VLDocument *> VLDocument::finishCopiesBeforeEnding(const QList<VLDocument *> &documents, int stallMilliseconds,
+                                                       const std::function<void()> &advancing)
+{
+    // Judged together: a copy that stopped answering costs the bound once, however many there are,
+    // and while another copy advances it may still end.
+    std::vector<qint64> seen(size_t(documents.size()), -1);
+    const auto writing = [](const VLDocument *document) { return document->isAutosaveWriting(); };
+    waitWhileAdvancing(
+        stallMilliseconds, [&] { return std::any_of(documents.begin(), documents.end(), writing); },
+        [&] {
+            bool took = false;
+            for (VLDocument *document : documents) {
+                if (document->isAutosaveWriting() && document->m_autosaveWrite->watcher.isFinished()) {
+                    document->m_autosaveAgain = false;
+                    document->autosaveWritten();
+                    took = true;
+                }
+            }
+            return took;
+        },
+        [&] {
+            bool advanced = false;
+            for (qsizetype i = 0; i < documents.size(); ++i) {
+                if (!documents[i]->isAutosaveWriting())
+                    continue;
+                const StoppableCopyWriter &writer = *documents[i]->m_autosaveWrite->writer;
+                const qint64 advance = writer.advance();
+                if (writer.isEncoding() || advance != std::exchange(seen[size_t(i)], advance))
+                    advanced = true;
+            }
+            if (advanced && advancing)
+                advancing();
+            return advanced;
+        });
+    QList<VLDocument *> copied;
+    for (VLDocument *document : documents) {
+        document->m_autosaveAgain = false;
+        if (!document->isDocumentEdited() || (document->m_recoveryURL.isEmpty() && !document->m_recoveryPathSource)
+            || (!document->isAutosaveWriting() && document->m_lastAutosaveError.isEmpty()
+                && document->m_copiedContentState == document->m_contentState))
+            copied.append(document);
+    }
+    return copied;
 }
 
 bool VLDocument::autosave()
@@ -1226,6 +1322,7 @@ void VLDocument::removeRecoveryCopy()
 {
     waitForAutosave();
     DocumentRecovery::removeCopy(m_recoveryURL);
+    m_copiedContentState.reset();
 }
 
 void VLDocument::dropRecoveryCopy()

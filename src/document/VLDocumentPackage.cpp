@@ -834,6 +834,7 @@ bool VLDocumentPackage::writeToFolder(const QString &packagePath, QString *error
         if (takes && madeFolders.contains(folder) && takeUnchanged(it.value(), path, quint64(savingStatus.st_dev), maker)) {
             taken.add(it.key(), it.value());
             takenOrigins.push_back(it.value().origin);
+            out->fileTaken(path);
             continue;
         }
         bool written = madeFolders.contains(folder) && out->writeFile(path, it.value().data, &reason);

@@ -38,6 +38,9 @@ public:
     // Why no save can be made in a folder (the errno of a read-only file system, or of a folder this
     // account may not write to); 0 where one can.
     virtual int folderWriteError(const QString &folder);
+    // A file of a recovery copy was taken from the package (a clone or a link) instead of written: a
+    // step, for whoever follows how far the copy got.
+    virtual void fileTaken(const QString &path) { Q_UNUSED(path); }
 
 protected:
     // A piece of `bytes` of the file at `path` was written: added where this thread counts pieces.

@@ -364,6 +364,108 @@ TEST_F(DocumentSafetyTest, TheCopyWrittenAsTheProgramEndsHoldsTheNewestWork)
     }
 }
 
+// As the program ends on a signal, a copy already written that holds all there is is neither encoded
+// nor written again; one that holds less, or that is gone, is written anew.
+TEST_F(DocumentSafetyTest, TheEndingWritesACopyOnlyWhereNoneHoldsTheWork)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(VLDocument &, const QString &copy)> since;
+        bool written;
+        const char *copied;
+    } cases[] = {
+        {"the autosave's copy holds all there is", [](VLDocument &, const QString &) {}, false, "first"},
+        {"edited after the autosave's copy",
+         [](VLDocument &document, const QString &) { editNotes(document, QStringLiteral("second")); }, true, "second"},
+        {"the copy removed since", [](VLDocument &document, const QString &) { document.removeRecoveryCopy(); }, true,
+         "first"},
+        {"the copy taken away from outside", [](VLDocument &, const QString &copy) { QDir(copy).removeRecursively(); },
+         true, "first"},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentRecovery recovery(path(QStringLiteral("Recovery%1").arg(++round)));
+        auto document = savedDocument(path(QStringLiteral("Plan%1.vpj").arg(round)), QStringLiteral("as saved"));
+        const QString copy = recovery.newCopyPath();
+        document->setRecoveryURL(copy);
+        testsupport::HeldFolder files(recovery.folder());
+        document->setPackageFileWriter(&files);
+        editNotes(*document, QStringLiteral("first"));
+        ASSERT_TRUE(document->autosave());
+        c.since(*document, copy);
+        const int before = files.reached;
+
+        document->startCopyBeforeEnding();
+        EXPECT_TRUE(document->finishCopyBeforeEnding(60000));
+        EXPECT_EQ(files.reached > before, c.written);
+        EXPECT_EQ(notesOnDisk(copy), c.copied);
+        document->setPackageFileWriter(nullptr);
+    }
+}
+
+// As the program ends, the copies are waited for while they advance, however long they take in all;
+// only copies that went the bound without advancing are given up, all of them within that one bound,
+// and those written are kept.
+TEST_F(DocumentSafetyTest, TheEndingWaitsForACopyAsLongAsItAdvances)
+{
+    constexpr int kStallMs = 1500;
+    constexpr int kStepMs = 400; // each call of the copy, well within the bound
+    const struct
+    {
+        const char *name;
+        QList<bool> held;
+    } cases[] = {
+        {"a copy advancing slowly", {false}},
+        {"a copy held in a write", {true}},
+        {"a copy advancing slowly beside one held", {false, true}},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Ending
+        {
+            std::unique_ptr<DocumentRecovery> recovery;
+            std::unique_ptr<testsupport::HeldFolder> files;
+            std::unique_ptr<VLDocument> document;
+            QString copy;
+        };
+        std::vector<Ending> endings;
+        QList<VLDocument *> documents;
+        for (const bool held : c.held) {
+            Ending &ending = endings.emplace_back();
+            ++round;
+            ending.recovery = std::make_unique<DocumentRecovery>(path(QStringLiteral("Recovery%1").arg(round)));
+            ending.files = std::make_unique<testsupport::HeldFolder>(ending.recovery->folder(), QString(), held ? 0 : kStepMs);
+            ending.files->holding = held;
+            ending.document = savedDocument(path(QStringLiteral("Plan%1.vpj").arg(round)), QStringLiteral("as saved"));
+            ending.copy = ending.recovery->newCopyPath();
+            ending.document->setRecoveryURL(ending.copy);
+            ending.document->setPackageFileWriter(ending.files.get());
+            editNotes(*ending.document, QStringLiteral("edited"));
+            ending.document->startCopyBeforeEnding();
+            documents.append(ending.document.get());
+        }
+
+        const QList<VLDocument *> copied = VLDocument::finishCopiesBeforeEnding(documents, kStallMs);
+        for (int i = 0; i < int(endings.size()); ++i) {
+            const Ending &ending = endings[size_t(i)];
+            EXPECT_EQ(copied.contains(ending.document.get()), !c.held[i]) << i;
+            if (c.held[i])
+                continue;
+            EXPECT_EQ(notesOnDisk(ending.copy), "edited");
+            // Longer in all than the bound: the wait outlasted it.
+            EXPECT_GT(ending.files->reached * kStepMs, kStallMs);
+        }
+        for (Ending &ending : endings) {
+            ending.files->letGo();
+            ending.document->waitForAutosave();
+            ending.document->setPackageFileWriter(nullptr);
+        }
+    }
+}
+
 TEST_F(DocumentSafetyTest, TheRecordsWrittenAwayFromTheMainThreadAreThoseASaveWrites)
 {
     auto document = savedDocument(path(), QStringLiteral("plan"));

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 namespace testsupport {
 
@@ -38,6 +39,9 @@ public:
     std::atomic<bool> holding{false};
     // Calls that reached the folder, held or slowed.
     std::atomic<int> reached{0};
+    // Told of each call that reaches the folder, on the thread that makes it, before it is counted or
+    // waits; set before any call is made.
+    std::function<void(const QString &path)> told;
 
     bool writeFile(const QString &path, const QByteArray &data, QString *error) override
     {
@@ -74,6 +78,8 @@ private:
             ++m_held.m_inside;
             if (!isUnder(path, m_held.m_folder) || isUnder(path, m_held.m_except))
                 return;
+            if (m_held.told)
+                m_held.told(path);
             ++m_held.reached;
             if (m_held.m_slowMs > 0)
                 QThread::msleep(unsigned(m_held.m_slowMs));

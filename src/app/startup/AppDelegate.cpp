@@ -65,11 +65,12 @@ public:
     void alert(QWidget *, const QString &, const QString &, const QString &) override {}
 };
 
-// When a signal ends the program: how long the recovery copies are given (all documents together),
-// then how long a save in flight is given to end once they are written, then how long the removal of
-// the packages' lock files and the note are each given. A file system that stops answering holds none
-// of it longer; the process ends within a few seconds.
-constexpr int kCopyWaitAtSignalMs = 5000;
+// When a signal ends the program: how long the recovery copies may go without any of them advancing
+// before those still being written are given up (one that advances is waited for: a logout gives tens
+// of seconds), then how long a save in flight is given to end once they are written, then how long the
+// removal of the packages' lock files and the note are each given. A file system that stops answering
+// holds none of it longer.
+constexpr int kCopyStallAtSignalMs = 5000;
 constexpr int kSaveWaitAtSignalMs = 2000;
 constexpr int kLockRemovalAtSignalMs = 500;
 constexpr int kNoteAtSignalMs = 500;
@@ -859,35 +860,50 @@ void AppDelegate::endForSignal(int signal)
 {
     // The session is ending: nobody is there to answer a question, and the signal may have come into
     // a dialog's loop, which is never returned to. What was not saved goes to the recovery copies
-    // first, from what the documents hold, and is made durable before anything asks the packages'
-    // folders; the next start offers it back. A save in flight is given a few seconds after that: one
-    // that cannot end (its package held by another process, or on a share that stopped answering)
-    // leaves its document unsaved, and its thread ends with the process. The packages' lock files go
-    // where that can be done in time, so that no other instance finds them held by a process that is
-    // gone; one left on a share that does not answer names this process, which the next start judges
-    // gone. The note that the copies were kept is written only once every copy was.
+    // first, from what the documents hold (a copy already written that holds it is kept as it is), and
+    // is made durable before anything asks the packages' folders; the next start offers it back. A
+    // copy is waited for while it advances, however slowly. A save in flight is given a few seconds
+    // after that: one that cannot end (its package held by another process, or on a share that stopped
+    // answering) leaves its document unsaved, and its thread ends with the process. The packages' lock
+    // files go where that can be done in time, so that no other instance finds them held by a process
+    // that is gone; nothing is asked of a folder where a save is still being written (it may be held
+    // on a share), whose lock files name this process, which the next start judges gone. The note that
+    // the copies were kept is written only once every copy was.
     m_panelsBeforeEnding = std::exchange(m_panels, std::make_unique<QuietPanels>());
     QElapsedTimer waited;
     waited.start();
     const auto left = [&waited](qint64 bound) { return int(std::max<qint64>(0, bound - waited.elapsed())); };
     const auto &documents = m_documentController.documents();
-    for (const std::unique_ptr<VLDocument> &document : documents)
-        document->startCopyBeforeEnding();
-    bool kept = true;
-    QList<VLDocument *> copied;
+    QList<VLDocument *> ending;
     for (const std::unique_ptr<VLDocument> &document : documents) {
-        if (document->finishCopyBeforeEnding(left(kCopyWaitAtSignalMs)))
-            copied.append(document.get());
-        else
-            kept = false;
+        document->startCopyBeforeEnding();
+        ending.append(document.get());
+        TerminationSignals::endingAdvances();
     }
+    const QList<VLDocument *> copied =
+        VLDocument::finishCopiesBeforeEnding(ending, kCopyStallAtSignalMs, [] { TerminationSignals::endingAdvances(); });
+    const bool kept = copied.size() == ending.size();
     // Only where the copy ended: a save that ends removes its document's copy, which waits for it.
     const qint64 savesUntil = waited.elapsed() + kSaveWaitAtSignalMs;
     for (VLDocument *document : copied)
         document->waitForSave(left(savesUntil));
+    // By their paths alone (as saved to, and as the lock found them): asking the file system there is
+    // what is to be avoided.
+    QSet<QString> foldersBeingWritten;
+    for (VLDocument *document : ending) {
+        if (const QString package = document->packageBeingWritten(); !package.isEmpty()) {
+            foldersBeingWritten.insert(QFileInfo(package).absolutePath());
+            if (const std::shared_ptr<PackageOpenLock> lock = document->openLock())
+                foldersBeingWritten.insert(QFileInfo(lock->packagePath()).absolutePath());
+        }
+    }
     const qint64 locksUntil = waited.elapsed() + kLockRemovalAtSignalMs;
-    for (const std::unique_ptr<VLDocument> &document : documents) {
-        if (const std::shared_ptr<PackageOpenLock> lock = document->openLock())
+    for (VLDocument *document : ending) {
+        const std::shared_ptr<PackageOpenLock> lock = document->openLock();
+        // Kept, not let go: letting the last holder go removes the file.
+        if (lock && foldersBeingWritten.contains(QFileInfo(lock->packagePath()).absolutePath()))
+            continue;
+        if (lock)
             lock->removeFileWithin(left(locksUntil));
         document->setOpenLock(nullptr);
     }

@@ -26,8 +26,9 @@ std::array<struct sigaction, kSignals.size()> s_previous{};
 // process holds): the signal is then never read. A thread of its own, woken by the handler, ends the
 // process by the signal when the loop has not taken it up within this long.
 constexpr std::chrono::milliseconds kUnheard{5000};
-// Taken up, the ending writes the copies within bounds of its own, well inside this; it cuts off a step
-// that no bound reaches (a call on a file system that stopped answering, made on the main thread).
+// Taken up, the ending writes the copies within bounds of its own, well inside this since it last
+// advanced (a copy written slowly keeps it going); it cuts off a step that no bound reaches (a call on a
+// file system that stopped answering, made on the main thread).
 constexpr std::chrono::milliseconds kEnding{9000};
 sem_t s_signalled;
 std::atomic<int> s_pendingSignal{0};
@@ -35,6 +36,8 @@ std::atomic<bool> s_listening{false};
 std::atomic<bool> s_takenUp{false};
 // The ending handed back (only where it does not end the process itself).
 std::atomic<bool> s_endingReturned{false};
+// When the ending last told that it advances, on the steady clock.
+std::atomic<std::chrono::steady_clock::rep> s_endingAdvancedAt{0};
 
 // Sleeps in short steps until `done` holds or `bound` has passed since `start`; whether it held.
 template<typename Done>
@@ -61,8 +64,14 @@ void watchForUnheardSignals()
                 const int signal = s_pendingSignal.load();
                 if (!waitUntil(came, kUnheard, [] { return s_takenUp.load(); }) && s_listening)
                     TerminationSignals::endBy(signal);
-                if (!waitUntil(came, kEnding, [] { return s_endingReturned || !s_listening; }))
-                    TerminationSignals::endBy(signal);
+                const auto ended = [] { return s_endingReturned || !s_listening; };
+                for (auto since = came; !waitUntil(since, kEnding, ended);) {
+                    const auto advanced = std::chrono::steady_clock::time_point(
+                        std::chrono::steady_clock::duration(s_endingAdvancedAt.load()));
+                    if (advanced <= since)
+                        TerminationSignals::endBy(signal);
+                    since = advanced;
+                }
             }
         }).detach();
         return true;
@@ -132,6 +141,11 @@ void TerminationSignals::readSignal()
     if (m_ending)
         m_ending(number);
     s_endingReturned = true;
+}
+
+void TerminationSignals::endingAdvances()
+{
+    s_endingAdvancedAt = std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 void TerminationSignals::endBy(int signal)

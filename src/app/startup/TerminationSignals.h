@@ -11,7 +11,8 @@ class QSocketNotifier;
 // signal's number to a pipe, the one thing it may safely do, and the loop reads it and calls `ending`.
 // One at a time; the signals get their earlier handling back when it goes. Where the loop does not take
 // a signal up within a few seconds (its thread held in a wait), or `ending` has not ended the process a
-// few seconds after that, the process ends by the signal all the same.
+// few seconds after that (or after it last told that it advances), the process ends by the signal all
+// the same.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     TerminationSignals &operator=(const TerminationSignals &) = delete;
 
     bool isActive() const { return m_notifier != nullptr; }
+
+    // Told by the ending while it gets further (a copy being written advances): the few seconds after
+    // which the process ends all the same count from the last time.
+    static void endingAdvances();
 
     // Ends the process as the signal's own default action does, so that whoever sent it sees it.
     [[noreturn]] static void endBy(int signal);

@@ -36,6 +36,9 @@ namespace {
 // the other; "hung share": saving while its packages' folder stops answering, the removal of their
 // lock files too; "slow copy": writing the recovery copy of what the edited package holds to a home
 // whose every write takes 300 ms; "slow copy behind": the same, edited again once the copy began;
+// "long copy, save behind": writing the copy to a home whose every write takes long, the copy taking
+// longer in all than the ending gives a copy that does not advance, with a save asked for behind it
+// (whose package the test holds);
 // "held home": with an older copy written, edited again while the recovery folder stops answering;
 // "autosaved": waiting with copies of an earlier state written;
 // anything else: waiting in its event loop).
@@ -43,6 +46,12 @@ const char kTerminationChild[] = "VELMORA_TEST_TERMINATION_CHILD";
 const char kTerminationDoing[] = "VELMORA_TEST_TERMINATION_DOING";
 // Set in a child process that plays the next start (see TerminationChild.StartAgain): the recovery folder.
 const char kNextStart[] = "VELMORA_TEST_TERMINATION_NEXT_START";
+// Each call of the copy in the child's "long copy, save behind", well within the moments the ending
+// gives a copy that does not advance: the few calls of a copy outlast those moments, and the bound past
+// which the process is ended anyway.
+constexpr int kLongCopyStepMs = 1500;
+// What the child prints of each call that reaches the share in its "hung share".
+const QByteArray kShareReached("reached the share: ");
 // The user whom permissions bind, as whom a run as root plays the person: "nobody".
 constexpr uid_t kOrdinaryUser = 65534;
 
@@ -146,11 +155,17 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
     // Where the packages lie, their copies aside; or the copies' folder.
     testsupport::HeldFolder share(folder, recoveryFolder);
     testsupport::HeldFolder slowHome(recoveryFolder, {}, 300);
+    testsupport::HeldFolder longHome(recoveryFolder, {}, kLongCopyStepMs);
     testsupport::HeldFolder heldHome(recoveryFolder);
     testsupport::HeldFolder *files = doing == QLatin1String("hung share")      ? &share
         : doing.startsWith(QLatin1String("slow copy"))                       ? &slowHome
+        : doing.startsWith(QLatin1String("long copy"))                       ? &longHome
         : doing == QLatin1String("held home")                                ? &heldHome
                                                                              : nullptr;
+    share.told = [](const QString &path) {
+        std::printf("%s%s\n", kShareReached.constData(), qPrintable(path));
+        std::fflush(stdout);
+    };
     PackageOpenLock::ScopedCalls lockFiles(files);
     VLDocument *edited = delegate.openDocument(folder + QStringLiteral("/Edited.vpj"));
     ASSERT_TRUE(edited);
@@ -189,6 +204,17 @@ TEST(TerminationChild, WorkUntilASignalEndsIt)
                 look.stop();
                 if (doing == QLatin1String("slow copy behind"))
                     edit(edited, QStringLiteral("edited before the end"));
+                ready();
+            }
+        });
+        look.start(20);
+    } else if (doing == QLatin1String("long copy, save behind")) {
+        // Saved from the window once the copy is on its way: the save waits for it.
+        edited->startAutosave();
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (longHome.reached > 0) {
+                look.stop();
+                delegate.windowControllerForDocument(edited)->saveAction()->trigger();
                 ready();
             }
         });
@@ -270,11 +296,12 @@ protected:
 
 // A logout or shutdown (SIGTERM), a closed terminal (SIGHUP) or Ctrl+C (SIGINT) ends the program with
 // nothing asked, whatever it is doing: a save that cannot end (another process holds its package's
-// lock, or its share stopped answering), alerts nobody answers, a copy being written slowly and a
-// recovery folder that stopped answering hold nothing up. The lock files beside its packages go where
-// their folder answers; one left on a share that does not is taken over by the next start. The next
-// start offers back the newest work that reached the disk, as kept when the program was ended only
-// where every copy was, with the packages as last saved. A recovery folder removed while it ran is
+// lock, or its share stopped answering), alerts nobody answers and a recovery folder that stopped
+// answering hold nothing up; a copy being written slowly is waited for while it advances, however
+// long it takes, and a save asked for behind it is not lost. The lock files beside its packages go,
+// but nothing is asked of a folder where a save is still being written; one left there is taken over
+// by the next start. The next start offers back the newest work that reached the disk, as kept when
+// the program was ended only where every copy was, with the packages as last saved. A recovery folder removed while it ran is
 // made again for those copies; where none can be made, the program still ends, with nothing told; one
 // made unreadable while it ran comes back with one copy of each document, the last.
 // Even with its event loop held, where the signal cannot be taken up, it ends.
@@ -295,7 +322,7 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         {"SIGTERM", SIGTERM, "", RecoveryFolder::Kept, false, true, allWork},
         {"SIGHUP", SIGHUP, "", RecoveryFolder::Kept, false, true, allWork},
         {"SIGINT", SIGINT, "", RecoveryFolder::Kept, false, true, allWork},
-        {"SIGTERM during a save held by another process", SIGTERM, "save", RecoveryFolder::Kept, false, true, allWork},
+        {"SIGTERM during a save held by another process", SIGTERM, "save", RecoveryFolder::Kept, true, true, allWork},
         {"SIGTERM under two alerts", SIGTERM, "alerts", RecoveryFolder::Kept, false, true, allWork},
         {"SIGTERM after the recovery folder was removed", SIGTERM, "", RecoveryFolder::Removed, false, true, allWork},
         {"SIGTERM under alerts, where no recovery folder can be made", SIGTERM, "alerts", RecoveryFolder::Blocked, false,
@@ -309,6 +336,8 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
          true, allWork},
         {"SIGTERM while a copy of less is written slowly", SIGTERM, "slow copy behind", RecoveryFolder::Kept, false,
          true, allWork},
+        {"SIGTERM while a save waits behind a copy that takes longer than the bound", SIGTERM,
+         "long copy, save behind", RecoveryFolder::Kept, true, true, allWork},
         {"SIGINT while the recovery folder does not answer", SIGINT, "held home", RecoveryFolder::Kept, false, false,
          {QStringLiteral("Edited.vpj: older work")}},
         {"SIGTERM after the recovery folder was made unreadable", SIGTERM, "autosaved", RecoveryFolder::Unreadable, false,
@@ -350,7 +379,8 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         // Shared, as a reader of the package holds it: the child opens the package, and its save waits.
         FolderLock heldElsewhere;
         const QLatin1String doing(c.doing);
-        if (doing == QLatin1String("save") || doing == QLatin1String("held")) {
+        if (doing == QLatin1String("save") || doing == QLatin1String("held")
+            || doing == QLatin1String("long copy, save behind")) {
             ASSERT_TRUE(heldElsewhere.lock(edited, false, true));
         }
 
@@ -401,6 +431,8 @@ TEST_F(TerminationTest, ATerminationSignalEndsWithNothingAskedKeepingTheWorkAndN
         // Ended by the signal itself, as whoever sent it expects.
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << seen.toStdString();
         EXPECT_EQ(planBytes(edited), editedPlan);
+        // Where a save is held, nothing more was asked of its folder once the signal came.
+        EXPECT_FALSE(seen.mid(seen.indexOf("ready\n")).contains(kShareReached)) << seen.toStdString();
         // A loop that never took the signal up wrote nothing: it only ended.
         if (doing == QLatin1String("held"))
             continue;
