@@ -369,6 +369,11 @@ AlertPanels *AppDelegate::alertPanels() const
     return m_panels.get();
 }
 
+void AppDelegate::documentMoved(const QString &from, const QString &to)
+{
+    RecentDocuments::replace(from, to);
+}
+
 void AppDelegate::setPanels(std::unique_ptr<ShellPanels> panels)
 {
     m_panels = panels ? std::move(panels) : std::make_unique<ShellPanels>();

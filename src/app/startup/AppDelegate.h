@@ -65,6 +65,7 @@ public:
     void setPanels(std::unique_ptr<ShellPanels> panels);
     ShellPanels *panels() const { return m_panels.get(); }
     AlertPanels *alertPanels() const override;
+    void documentMoved(const QString &from, const QString &to) override;
     // Off in tests: closing the last window then leaves the event loop running.
     void setQuitsWhenLastWindowCloses(bool quits) { m_quitsWhenLastWindowCloses = quits; }
 
