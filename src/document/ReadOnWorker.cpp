@@ -1,5 +1,6 @@
 #include "document/ReadOnWorker.h"
 
+#include "platform/MemoryShortage.h"
 #include "platform/ReadProgress.h"
 
 #include <QCoreApplication>
@@ -8,19 +9,34 @@
 
 namespace ReadOnWorker {
 
-bool run(ReadProgress *progress, const std::function<void(Report &report)> &work)
+Ended run(ReadProgress *progress, const std::function<void(Report &report)> &work)
 {
     Report report;
-    QFuture<void> running = QtConcurrent::run([&report, &work] { work(report); });
-    while (!running.isFinished()) {
-        if (!report.stop && (!progress->advance(report.reached, ReadProgress::kSteps) || !progress->tick()))
+    std::atomic<bool> outOfMemory{false};
+    QFuture<void> running = QtConcurrent::run([&report, &work, &outOfMemory] {
+        if (!MemoryShortage::run([&] { work(report); })) {
+            outOfMemory = true;
             report.stop = true;
-        // Stopped, the work ends as soon as it hears so; the windows still repaint meanwhile.
-        if (report.stop)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+    while (!running.isFinished()) {
+        // The worker holds references into this frame: whatever the main thread meets, it waits.
+        const bool told = MemoryShortage::run([&] {
+            if (!report.stop && (!progress->advance(report.reached, ReadProgress::kSteps) || !progress->tick()))
+                report.stop = true;
+            // Stopped, the work ends as soon as it hears so; the windows still repaint meanwhile.
+            if (report.stop)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        if (!told) {
+            outOfMemory = true;
+            report.stop = true;
+        }
         QThread::msleep(5);
     }
-    return !report.stop && !progress->stopped();
+    if (outOfMemory)
+        return Ended::OutOfMemory;
+    return report.stop || progress->stopped() ? Ended::Stopped : Ended::Done;
 }
 
 } // namespace ReadOnWorker

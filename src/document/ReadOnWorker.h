@@ -8,8 +8,7 @@ class ReadProgress;
 // A long read of files runs on a worker thread while the calling thread, which owns the model, keeps
 // telling `progress` (and so turns its events: the windows answer). The work only reads or writes
 // files; it reports how far it got and hears a stop through its Report. Stopped, the work is still
-// waited for (the windows repainting meanwhile), so nothing it touches outlives the call. False when
-// stopped.
+// waited for (the windows repainting meanwhile), so nothing it touches outlives the call.
 namespace ReadOnWorker {
 
 struct Report
@@ -18,6 +17,12 @@ struct Report
     std::atomic<bool> stop{false};
 };
 
-bool run(ReadProgress *progress, const std::function<void(Report &report)> &work);
+enum class Ended {
+    Done,
+    Stopped,     // the progress said stop
+    OutOfMemory, // the work, or the telling of its progress, could not get the memory it asked for
+};
+
+Ended run(ReadProgress *progress, const std::function<void(Report &report)> &work);
 
 } // namespace ReadOnWorker

@@ -16,6 +16,7 @@
 #include "model/ResourceProtocolGSME.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
+#include "platform/MemoryShortage.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ReadProgress.h"
 #include "worktime/VLCalendar.h"
@@ -235,16 +236,23 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
         // Taken before reading: a save elsewhere during the read makes the next save ask, not pass.
         fingerprint = VLDocumentPackage::fingerprintOnDisk(packagePath);
         onDisk = VLDocumentPackage::modificationDateOnDisk(packagePath);
+        MemoryShortage::probe(MemoryShortage::Stage::Read);
         read = readDocumentPackage(packagePath, &package, &reason);
     };
     if (progress && !progress->stage(0, kReadStep))
         return false;
     // A package of many files takes seconds to read: on a worker while the open's progress turns, the
     // model built here alone.
-    if (progress && !ReadOnWorker::run(progress, [&](ReadOnWorker::Report &) { readPackage(); }))
+    const ReadOnWorker::Ended ended = progress ? ReadOnWorker::run(progress, [&](ReadOnWorker::Report &) { readPackage(); })
+                                    : MemoryShortage::run(readPackage) ? ReadOnWorker::Ended::Done
+                                                                       : ReadOnWorker::Ended::OutOfMemory;
+    if (ended == ReadOnWorker::Ended::OutOfMemory) {
+        if (error)
+            *error = MemoryShortage::openRefusal(packagePath);
+        return withStopped();
+    }
+    if (ended != ReadOnWorker::Ended::Done)
         return false;
-    if (!progress)
-        readPackage();
     if (!read) {
         if (error)
             *error = reason;
@@ -257,7 +265,16 @@ bool VLDocument::readFromURL(const QString &packagePath, QString *error, ReadPro
         return true;
     m_fileURL = QFileInfo(packagePath).absoluteFilePath();
     m_displayName = QFileInfo(packagePath).fileName();
-    if (!openWithFileWrapper(package, error, progress)) {
+    bool opened = false;
+    if (!MemoryShortage::run([&] {
+            MemoryShortage::probe(MemoryShortage::Stage::Build);
+            opened = openWithFileWrapper(package, error, progress);
+        })) {
+        // What was built goes with this document, which nothing shows yet and the caller drops.
+        if (error)
+            *error = MemoryShortage::openRefusal(packagePath);
+    }
+    if (!opened) {
         m_fileURL = previousURL;
         m_displayName = previousName;
         return withStopped();
@@ -1088,30 +1105,43 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
         recoveryCopyThreads(),
         [projectRecord = std::move(projectRecord), settingsData = std::move(settingsData), package = std::move(package),
          copy, info, writer]() mutable -> QString {
-            writer->setEncoding(true);
-            const QByteArray projectData =
-                projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
-            projectRecord.reset();
-            writer->setEncoding(false);
-            if (!projectData.isEmpty())
-                package.setData(VLDocumentPackage::projectEntryName(), projectData);
-            if (!settingsData.isEmpty())
-                package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
-            // Said first: a copy without it would come back as untitled work. The copy is still
-            // written when it cannot be, and the reason told after.
-            QString infoError;
-            const bool infoWritten = DocumentRecovery::writeCopyInfo(copy, info, &infoError);
-            writer->stepEnded();
-            QString error;
-            if (!package.writeToFolder(copy, &error, writer.get(), nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
-                // No word of a copy that is not there: the next start would find nothing behind it. A
-                // stopped copy leaves the word to the one written in its place.
+            QString failure;
+            const auto write = [&]() -> QString {
+                writer->setEncoding(true);
+                const QByteArray projectData =
+                    projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
+                projectRecord.reset();
+                writer->setEncoding(false);
+                if (!projectData.isEmpty())
+                    package.setData(VLDocumentPackage::projectEntryName(), projectData);
+                if (!settingsData.isEmpty())
+                    package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
+                // Said first: a copy without it would come back as untitled work. The copy is still
+                // written when it cannot be, and the reason told after.
+                QString infoError;
+                const bool infoWritten = DocumentRecovery::writeCopyInfo(copy, info, &infoError);
+                writer->stepEnded();
+                QString error;
+                if (!package.writeToFolder(copy, &error, writer.get(), nullptr, nullptr, nullptr, PackageWriteKind::RecoveryCopy)) {
+                    // No word of a copy that is not there: the next start would find nothing behind it. A
+                    // stopped copy leaves the word to the one written in its place.
+                    if (!QFileInfo::exists(copy) && !writer->isStopped())
+                        DocumentRecovery::removeCopy(copy);
+                    return error.isEmpty() ? TQLocalized::string(QStringLiteral("The recovery copy could not be written."))
+                                           : error;
+                }
+                return infoWritten ? QString() : infoError;
+            };
+            // A plan that takes more memory to encode than there is left: the copy fails with the reason,
+            // as one the disk refused does, and the window goes on.
+            if (!MemoryShortage::run([&] { failure = write(); })) {
+                projectRecord.reset();
+                writer->setEncoding(false);
                 if (!QFileInfo::exists(copy) && !writer->isStopped())
                     DocumentRecovery::removeCopy(copy);
-                return error.isEmpty() ? TQLocalized::string(QStringLiteral("The recovery copy could not be written."))
-                                       : error;
+                return TQLocalized::string(QStringLiteral("The recovery copy could not be written: there is not enough memory."));
             }
-            return infoWritten ? QString() : infoError;
+            return failure;
         }));
 }
 

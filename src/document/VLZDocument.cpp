@@ -1,6 +1,7 @@
 #include "document/VLZDocument.h"
 #include "document/ReadOnWorker.h"
 #include "platform/Localized.h"
+#include "platform/MemoryShortage.h"
 #include "platform/ReadProgress.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ bool VLZDocument::extractArchivedFileToPath(const QString &folderPath, const QSt
     if (!progress)
         return ZipArchive::unpackToFolder(archivePath, folderPath, error, limits);
     QString reason;
-    const bool unpacked = ReadOnWorker::run(progress, [&](ReadOnWorker::Report &report) {
+    const ReadOnWorker::Ended unpacked = ReadOnWorker::run(progress, [&](ReadOnWorker::Report &report) {
         ReadProgress told([&report](int done) {
             report.reached = done;
             return !report.stop;
@@ -91,7 +92,9 @@ bool VLZDocument::extractArchivedFileToPath(const QString &folderPath, const QSt
             && !told.stopped())
             reason = message("The archive could not be unpacked.");
     });
-    if (!unpacked)
+    if (unpacked == ReadOnWorker::Ended::OutOfMemory)
+        return fail(error, MemoryShortage::openRefusal(archivePath));
+    if (unpacked != ReadOnWorker::Ended::Done)
         return false;
     if (!reason.isEmpty())
         return fail(error, reason);

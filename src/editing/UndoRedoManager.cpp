@@ -7,6 +7,7 @@
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/CriticalPaths.h"
+#include "platform/MemoryShortage.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -124,13 +125,20 @@ std::unique_ptr<UndoObject> UndoRedoManager::takeSnapshot(bool storePosition)
     return step;
 }
 
-void UndoRedoManager::recordEveryItemAhead()
+bool UndoRedoManager::recordEveryItemAhead()
 {
     if (m_lock || m_buffer || m_coveredDepth > 0 || !m_recordMemo->isEmpty() || !m_document)
-        return;
+        return true;
     // Taken and let go: what stays is the memo's records, which the next snapshot compares with the
     // items and shares where they did not change.
-    ProjectSnapshot::take(m_document, m_recordMemo.get());
+    if (MemoryShortage::run([this] {
+            MemoryShortage::probe(MemoryShortage::Stage::Snapshot);
+            ProjectSnapshot::take(m_document, m_recordMemo.get());
+        }))
+        return true;
+    // Some records made, some not: none stays.
+    m_recordMemo = std::make_unique<SharedRecordMemo>();
+    return false;
 }
 
 void UndoRedoManager::changeButtonStatus()

@@ -63,8 +63,9 @@ public:
     // Records every item once, while nothing else is asked of the program (after the window has
     // drawn), so that the first edit's snapshot shares them as later ones do. Does nothing once a
     // snapshot has been taken, while the drawing lock is on or a buffered step is pending: an edit
-    // made before this still takes its whole snapshot itself.
-    void recordEveryItemAhead();
+    // made before this still takes its whole snapshot itself. False when the memory for the records
+    // could not be had: the memo is then empty again, and the plan cannot be edited with undo.
+    bool recordEveryItemAhead();
 
     // The history's budget: past it, the oldest undo steps go (the last one always stays). Read from
     // the settings key kUndoBudgetKey (megabytes) when the keeper is made.

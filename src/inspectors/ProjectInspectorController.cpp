@@ -9,13 +9,13 @@
 #include "inspectors/InspectorSections.h"
 #include "model/Currency.h"
 #include "model/CurrencySymbols.h"
+#include "model/PlanYears.h"
 #include "model/Project.h"
 #include "model/TextBounds.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/DateLib.h"
 #include "platform/Localized.h"
 #include "platform/NotificationCenter.h"
-#include "table/cells/DateGanttTableCell.h"
 #include "appearance/AppColors.h"
 #include "appearance/AppFonts.h"
 #include "ui/WindowServices.h"
@@ -641,12 +641,12 @@ void ProjectInspectorController::placeProjectDate(TFDatePicker *picker, Date &pr
     const OptionalDate current = project ? (start ? project->startDate() : project->endDate()) : OptionalDate();
     if (current && *current == proposed)
         return;
-    // Only where the plan's tasks can be placed.
-    const auto [earliest, latest] = DateGanttTableCell::placeableRange(doc);
+    // Anywhere within the years a plan holds: the whole plan moves with it, so it is never far from it.
+    const auto [earliest, latest] = PlanYears::span();
     if (proposed < earliest || latest < proposed) {
         const QLocale locale = DateLib::locale();
         auto day = [&locale](Date date) { return locale.toString(DateLib::toLocal(date).date(), QLocale::ShortFormat); };
-        refuseDate(TQLocalized::string(QStringLiteral("%1 is too far from the plan; dates from %2 to %3 can be set"))
+        refuseDate(TQLocalized::string(QStringLiteral("%1 lies outside the years of a plan; dates from %2 to %3 can be set"))
                        .arg(day(proposed), day(earliest), day(latest)));
         if (current)
             proposed = *current;
@@ -685,7 +685,7 @@ void ProjectInspectorController::showProjectDates()
         return;
     const bool wasChanging = m_isChangeDate;
     m_isChangeDate = false;
-    const auto [earliest, latest] = DateGanttTableCell::placeableRange(doc);
+    const auto [earliest, latest] = PlanYears::span();
     const struct
     {
         TFDatePicker *picker;
@@ -860,10 +860,15 @@ void ProjectInspectorController::titleDidEndEditing(VLDocument *doc)
         return;
     const QString typed = m_textFieldTitleProject->text();
     if (PackageRename::isSavedDocument(doc)) {
+        const QString before = doc->fileURL();
         const PackageRename::Result result = PackageRename::renamePackage(doc, typed);
         if (result.outcome == PackageRename::Outcome::Refused || result.outcome == PackageRename::Outcome::Failed) {
             if (AlertPanels *panels = ApplicationServices::panels())
                 panels->alert(window(), TQLocalized::string(QStringLiteral("The project keeps its name")), result.error);
+        }
+        if (result.outcome == PackageRename::Outcome::Renamed) {
+            if (ApplicationServices *application = ApplicationServices::shared())
+                application->documentMoved(before, doc->fileURL());
         }
         startValue();
         if (WindowServices *window = WindowServices::of(doc))

@@ -43,6 +43,12 @@ QString tasksText(const QString &one, const QString &several, const QStringList 
 
 } // namespace
 
+std::pair<Date, Date> span()
+{
+    return {ZoneOffsets::localMidnight(QDate(ZoneOffsets::kFirstYear, 1, 1)),
+            ZoneOffsets::localInstant(QDate(ZoneOffsets::kLastYear, 12, 31), 86399)};
+}
+
 QString outsideYearsText(bool projectOutside, const QStringList &named, qsizetype count)
 {
     if (projectOutside)

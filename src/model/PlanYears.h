@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/Date.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class Project;
 
@@ -9,6 +13,9 @@ class Project;
 // One rule for every way into a plan and out of it: an import, an edit and a save refuse what an
 // opening would refuse, so that whatever the program writes opens again.
 namespace PlanYears {
+
+// The first and the last moment of the years, local time: where a date of the plan as a whole can lie.
+std::pair<Date, Date> span();
 
 // Why the plan cannot be kept as it stands: the project's dates or some tasks' dates lie outside the
 // years; empty when every date lies within them. Undated tasks count as within. The tasks outside are

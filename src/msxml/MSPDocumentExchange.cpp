@@ -8,6 +8,7 @@
 #include "model/Project.h"
 #include "platform/Date.h"
 #include "platform/Functional.h"
+#include "platform/MemoryShortage.h"
 #include "platform/ReadProgress.h"
 
 #include <QFileInfo>
@@ -83,7 +84,19 @@ std::unique_ptr<VLDocument> importDocument(const QString &path, QString *error, 
     QString reason;
     bool unreadable = false;
     bool refused = false;
-    if (!document || !importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice, &refused, progress)) {
+    bool imported = false;
+    const bool hadMemory = MemoryShortage::run([&] {
+        MemoryShortage::probe(MemoryShortage::Stage::Build);
+        imported = document && importIntoDocument(path, document.get(), &log, &reason, &unreadable, notice, &refused, progress);
+    });
+    if (!hadMemory) {
+        // The half-filled document goes, and with it what the import took.
+        document.reset();
+        if (error)
+            *error = MemoryShortage::openRefusal(path);
+        return nullptr;
+    }
+    if (!imported) {
         document.reset();
         if (progress && progress->stopped())
             return nullptr;

@@ -77,6 +77,8 @@ public:
     static AlertPanels *panels();
 
     virtual AlertPanels *alertPanels() const = 0;
+    // A document's package now lies at `to`, moved there from `from` by the document itself (a rename).
+    virtual void documentMoved(const QString &from, const QString &to) = 0;
 
 protected:
     ApplicationServices();

@@ -6,7 +6,9 @@
 #include "calendars/CalendarWindowController.h"
 #include "calendars/WorkHoursWindowController.h"
 #include "chart/pane/GanttSplitViewController.h"
+#include "app/menus/FileMenu.h"
 #include "app/menus/WindowCommands.h"
+#include "app/startup/RecentDocuments.h"
 #include "app/toolbar/MainToolBar.h"
 #include "inspectors/ProjectInspectorController.h"
 #include "inspectors/ResourceInspectorController.h"
@@ -24,6 +26,7 @@
 #include "ui/controls/DatePicker.h"
 #include "ui/controls/MultiSelectSegmentView.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -497,6 +500,37 @@ TEST_F(ProjectRenameTest, TheTitleRenamesTheSavedPackageOnlyWhenItCanBeOneFileNa
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Taken.vpj"))).isDir());
 }
 
+// Open Recent names the package by its new name where the old one stood, and that entry brings up
+// the window the plan is open in.
+TEST_F(ProjectRenameTest, OpenRecentFollowsARenameByTheTitle)
+{
+    const QString other = path(QStringLiteral("Other.vpj"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    RecentDocuments::note(original);
+    RecentDocuments::note(other);
+    pane->textFieldTitleProject()->setText(QStringLiteral("Beta"));
+    pane->textFieldTitleProject()->setModified(true);
+    pane->controlTextDidEndEditing(pane->textFieldTitleProject());
+    const QString renamed = QDir(folder).filePath(QStringLiteral("Beta.vpj"));
+    ASSERT_EQ(document->fileURL(), renamed);
+
+    SubMenuOpenRecent *recent = controller->fileMenu()->subMenuOpenRecent();
+    emit recent->aboutToShow();
+    EXPECT_EQ(recent->recentPaths(), (QStringList{other, renamed}));
+    QAction *entry = nullptr;
+    for (QAction *action : recent->actions()) {
+        if (action->text() == QStringLiteral("Beta.vpj"))
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    panels->alerts.clear();
+    const qsizetype windows = delegate->windowControllers().size();
+    entry->trigger();
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(delegate->windowControllers().size(), windows);
+    EXPECT_EQ(RecentDocuments::paths().first(), renamed);
+}
+
 TEST_F(ProjectRenameTest, AFailedMoveIsReportedAndChangesNothing)
 {
     struct Case
@@ -580,6 +614,54 @@ TEST_F(ProjectInspectorTest, ATypedProjectStartGivesThatDateOrIsRefusedWithTheRe
     QCoreApplication::processEvents();
     EXPECT_EQ(*project->startDate(), before);
     EXPECT_EQ(panels->alerts.size(), 2);
+}
+
+// The project's start takes any date the years of a plan hold, however far from where the plan
+// stands; before or past them it is refused, and the alert names the whole range.
+TEST_F(ProjectInspectorTest, TheProjectStartTakesAnyDateWithinTheYearsOfAPlan)
+{
+    project->startDate(testsupport::localDate(2026, 12, 18, 8, 0));
+    showTab(VLTabBarController::ProjectTab);
+    TFDatePicker *start = pane->datePickerStart();
+    const QLocale locale = DateLib::locale();
+    const QString first = locale.toString(QDate(1900, 1, 1), QLocale::ShortFormat);
+    const QString last = locale.toString(QDate(2199, 12, 31), QLocale::ShortFormat);
+    const struct
+    {
+        const char *name;
+        QDate typed;
+        bool taken;
+    } cases[] = {
+        {"twelve years on", QDate(2038, 1, 18), true},
+        {"the first day", QDate(1900, 1, 1), true},
+        {"the last day", QDate(2199, 12, 31), true},
+        {"back to where it stood", QDate(2026, 12, 18), true},
+        {"the day before the first", QDate(1899, 12, 31), false},
+        {"the day after the last", QDate(2200, 1, 1), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date before = *project->startDate();
+        panels->alerts.clear();
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(start, locale.toString(QDateTime(c.typed, QTime(8, 0)), start->displayFormat()));
+        QTest::keyClick(start, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        project = document->project();
+        ASSERT_TRUE(project->startDate().has_value());
+        if (c.taken) {
+            EXPECT_EQ(DateLib::toLocal(*project->startDate()).date(), c.typed);
+            EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(start->dateValue(), *project->startDate());
+        } else {
+            EXPECT_EQ(*project->startDate(), before);
+            ASSERT_EQ(panels->alerts.size(), 2);
+            const QString reason = panels->alerts[1];
+            EXPECT_TRUE(reason.contains(first) && reason.endsWith(last + QStringLiteral(" can be set")))
+                << reason.toStdString();
+        }
+    }
 }
 
 // A start picked in the calendar re-dates the plan, and the end shown beside it follows at once,

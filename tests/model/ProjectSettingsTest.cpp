@@ -243,6 +243,37 @@ TEST(ProjectSettings, CalendarHandOffRunsUnderTheDrawingLock)
                                        "ReloadAllResourceView"}));
 }
 
+// Zero is an amount like any other: its number is written as the locale writes decimals, in the
+// same place beside the symbol as every other amount's.
+TEST(Currency, ZeroIsWrittenAsEveryOtherAmount)
+{
+    const QLocale saved = DateLib::locale();
+    const QTimeZone zone = DateLib::timeZone();
+    const struct
+    {
+        const char *locale;
+        double amount;
+        const char *number;
+    } cases[] = {
+        {"fr_FR", 0, "0,00"},  {"fr_FR", 20, "20,00"}, {"fr_FR", 1234.5, "1 234,50"}, {"fr_FR", 0.004, "0,00"},
+        {"de_DE", 0, "0,00"},  {"de_DE", 20, "20,00"}, {"de_DE", -0.0, "0,00"},
+        {"en_US", 0, "0.00"},  {"en_US", 20, "20.00"}, {"en_US", 1234.5, "1 234.50"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.amount));
+        DateLib::setup(zone, QLocale(QString::fromLatin1(c.locale)));
+        const Currency euro("EUR");
+        const QString twenty = euro.stringLikeCostFromDouble(20);
+        const QString text = euro.stringLikeCostFromDouble(c.amount);
+        const QString number = QString::fromUtf8(c.number);
+        ASSERT_TRUE(text.contains(number)) << text.toStdString();
+        const QString twentyNumber = QString::fromUtf8(c.locale[0] == 'e' ? "20.00" : "20,00");
+        EXPECT_EQ(QString(text).replace(number, QStringLiteral("#")), QString(twenty).replace(twentyNumber, QStringLiteral("#")))
+            << text.toStdString() << " beside " << twenty.toStdString();
+    }
+    DateLib::setup(zone, saved);
+}
+
 TEST(Currency, CodesAndCostTexts)
 {
     const QLocale saved = DateLib::locale();

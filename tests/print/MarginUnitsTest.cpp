@@ -44,6 +44,8 @@ TEST_F(MarginUnitsTest, EveryMarginIsShownInOneUnit)
     } cases[] = {
         {"de_DE", {"5 mm", "1,5 cm", "2 cm", "3 mm"}, {"0,5 cm", "1,5 cm", "2 cm", "0,3 cm"}},
         {"en_US", {"0.25 in", "1 in", "0.5 in", "0.75 in"}, {"0.25 in", "1 in", "0.5 in", "0.75 in"}},
+        // An exponent is read with its number, in the unit written or the field's own.
+        {"de_DE", {"1e1", "2.5E-2 m", "5e-1 in", "1,5e1 mm"}, {"10 cm", "2,5 cm", "1,27 cm", "1,5 cm"}},
     };
     auto plan = printtest::makePlan(3);
     ASSERT_TRUE(plan->saveToURL(path(QStringLiteral("Plan.vpj"))));

@@ -22,6 +22,7 @@
 #include "platform/DateLib.h"
 #include "platform/FileKind.h"
 #include "platform/Localized.h"
+#include "platform/MemoryShortage.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "ui/WorkProgress.h"
@@ -40,6 +41,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -370,6 +372,11 @@ AlertPanels *AppDelegate::alertPanels() const
     return m_panels.get();
 }
 
+void AppDelegate::documentMoved(const QString &from, const QString &to)
+{
+    RecentDocuments::replace(from, to);
+}
+
 void AppDelegate::setPanels(std::unique_ptr<ShellPanels> panels)
 {
     m_panels = panels ? std::move(panels) : std::make_unique<ShellPanels>();
@@ -459,6 +466,12 @@ VLDocument *AppDelegate::openDocument(const QString &given, QWidget *over)
     const bool added = document && m_documentController.documents().size() > documentsBefore;
     if (!progress.finish() && added) {
         discardOpened(document);
+        document = nullptr;
+    }
+    // A window that could not get the memory to show the plan goes now, and says why.
+    if (MainWindowController *controller = added && document ? windowControllerForDocument(document) : nullptr;
+        controller && controller->lackedMemory()) {
+        discardLackingMemory(document);
         document = nullptr;
     }
     for (const auto &[noticed, message] : notices) {
@@ -559,6 +572,21 @@ void AppDelegate::discardOpened(VLDocument *document)
         delete controller->window();
     }
     m_documentController.removeDocument(document);
+}
+
+void AppDelegate::discardLackingMemory(VLDocument *document)
+{
+    MainWindowController *controller = windowControllerForDocument(document);
+    if (!controller || !controller->lackedMemory())
+        return;
+    if (m_openProgress) {
+        QTimer::singleShot(50, this, [this, document] { discardLackingMemory(document); });
+        return;
+    }
+    const QString name = document->fileURL().isEmpty() ? document->displayName() : QFileInfo(document->fileURL()).fileName();
+    discardOpened(document);
+    m_panels->alert(activeWindow(), TQLocalized::string(QStringLiteral("The document “%1” could not be opened.")).arg(name),
+                    MemoryShortage::openRefusal(name));
 }
 
 VLDocument *AppDelegate::openRecentDocument(const QString &path)
@@ -977,6 +1005,9 @@ void AppDelegate::showDocument(VLDocument *document)
     auto *controller = new MainWindowController();
     m_windowControllers.append(controller);
     controller->setDocument(document);
+    // Not at once: the window's own build may be what ran out, and it is still on the stack.
+    connect(controller, &MainWindowController::memoryRanOut, this,
+            [this, document] { discardLackingMemory(document); }, Qt::QueuedConnection);
     prepareAutosave(document);
     cascade(controller, previous);
     controller->window()->setWindowIcon(applicationInfo()->appIcon());

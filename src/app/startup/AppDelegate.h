@@ -65,6 +65,7 @@ public:
     void setPanels(std::unique_ptr<ShellPanels> panels);
     ShellPanels *panels() const { return m_panels.get(); }
     AlertPanels *alertPanels() const override;
+    void documentMoved(const QString &from, const QString &to) override;
     // Off in tests: closing the last window then leaves the event loop running.
     void setQuitsWhenLastWindowCloses(bool quits) { m_quitsWhenLastWindowCloses = quits; }
 
@@ -185,6 +186,9 @@ private:
     void closeWithoutReview(MainWindowController *controller);
     // The window of an open cancelled after it was made goes with its document, nothing asked or kept.
     void discardOpened(VLDocument *document);
+    // The same for a window that could not get the memory to show its plan, telling why; while an open
+    // is under way, once it is through.
+    void discardLackingMemory(VLDocument *document);
     // The window's document gives way to `fresh`, read from its package, shown in a window of its own;
     // what the old one held goes unsaved.
     VLDocument *replaceDocument(MainWindowController *controller, std::unique_ptr<VLDocument> fresh);

@@ -59,6 +59,18 @@ void remove(const QString &path)
         store(list);
 }
 
+void replace(const QString &from, const QString &to)
+{
+    QStringList list = paths();
+    const QString old = normalized(from);
+    if (to.isEmpty() || !list.contains(old))
+        return;
+    const QString entry = normalized(to);
+    list.removeAll(entry);
+    list[list.indexOf(old)] = entry;
+    store(list);
+}
+
 void clear()
 {
     store({});

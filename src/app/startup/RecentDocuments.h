@@ -14,6 +14,8 @@ QStringList paths();
 // Puts the path (made absolute) at the front; an older entry of the same path goes.
 void note(const QString &path);
 void remove(const QString &path);
+// The entry of `from`, when there is one, names `to` in its place.
+void replace(const QString &from, const QString &to);
 void clear();
 
 } // namespace RecentDocuments

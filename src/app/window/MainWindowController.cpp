@@ -373,11 +373,20 @@ void MainWindowController::installGanttPane(VLDocument *document)
             ensureChartWired();
             m_commands->invalidate();
         });
+    if (ProjectViewController *chart = m_ganttSplitViewController->projectViewController())
+        connect(chart, &ProjectViewController::memoryRanOut, this, &MainWindowController::memoryRanOut);
     // The outline is hidden with the chart: it does not reload on every announcement meanwhile.
     connect(this, &MainWindowController::viewModeChanged, m_ganttSplitViewController, [this](quint64 mode) {
         if (GanttTableViewController *table = m_ganttSplitViewController->ganttTableViewController())
             table->setAccessReload(mode == 0);
     });
+}
+
+bool MainWindowController::lackedMemory() const
+{
+    const ProjectViewController *chart =
+        m_ganttSplitViewController ? m_ganttSplitViewController->projectViewController() : nullptr;
+    return chart && chart->lackedMemory();
 }
 
 GanttContextMenu *MainWindowController::ganttContextMenu()

@@ -76,6 +76,9 @@ public:
     // then thrown away). False when stopped.
     static constexpr int kBuildSteps = 100;
     bool showBuildingViews(const std::function<bool(int done, int total)> &step);
+    // The chart could not get the memory its first build or its first edit's records asked for: the
+    // window cannot show the plan and is to go (memoryRanOut tells when).
+    bool lackedMemory() const;
 
     MainViewController *mainViewController() const { return m_mainViewController; }
     void setMainViewController(MainViewController *controller);
@@ -161,6 +164,7 @@ public:
 
 signals:
     void viewModeChanged(quint64 mode);
+    void memoryRanOut();
 
 private:
     void windowDidLoad();

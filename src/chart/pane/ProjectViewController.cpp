@@ -20,6 +20,7 @@
 #include "document/VLDocument.h"
 #include "platform/HeapReserve.h"
 #include "platform/IdentifierLists.h"
+#include "platform/MemoryShortage.h"
 #include "platform/NotificationCenter.h"
 #include "worktime/VLCalendar.h"
 
@@ -238,9 +239,19 @@ bool ProjectViewController::appearInPieces(const std::function<bool()> &piece)
 
 bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &piece)
 {
+    if (m_lackedMemory)
+        return false;
     {
         const QScopedValueRollback inPieces(m_buildingInPieces, bool(piece));
-        if (!runProject(m_document, piece))
+        bool built = false;
+        if (!MemoryShortage::run([&] {
+                MemoryShortage::probe(MemoryShortage::Stage::FirstView);
+                built = runProject(m_document, piece);
+            })) {
+            lackMemory();
+            return false;
+        }
+        if (!built)
             return false;
     }
     m_isOpen = true;
@@ -263,8 +274,10 @@ bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &p
         if (m_document && m_document->project())
             m_document->project()->prepareForPasses();
         reserveHeapAhead(kRecordBytesPerItem, kRecordsMost, [this] {
-            if (m_document && m_document->project())
-                m_document->undoManager()->recordEveryItemAhead();
+            if (m_document && m_document->project() && !m_document->undoManager()->recordEveryItemAhead()) {
+                lackMemory();
+                return;
+            }
             reserveHeapAhead(kViewBytesPerItem, kViewsMost, {});
         });
     });
@@ -272,10 +285,17 @@ bool ProjectViewController::openOnFirstAppearance(const std::function<bool()> &p
     return true;
 }
 
+void ProjectViewController::lackMemory()
+{
+    m_lackedMemory = true;
+    m_heapReserve.reset();
+    emit memoryRanOut();
+}
+
 void ProjectViewController::viewWillAppear()
 {
     // Asked again while the first build turns the loop between its pieces: that build shows the plan.
-    if (m_observing || m_buildingInPieces)
+    if (m_observing || m_buildingInPieces || m_lackedMemory)
         return;
     if (m_document && m_document->project() && !m_isOpen) {
         openOnFirstAppearance({});

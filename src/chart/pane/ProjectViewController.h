@@ -38,6 +38,9 @@ public:
     void setGanttTableViewController(GanttTableViewController *table);
 
     bool isOpen() const { return m_isOpen; }
+    // The first build, or the records made ahead for the first edit, could not get the memory they
+    // asked for: the pane builds nothing more, and its window is to go.
+    bool lackedMemory() const { return m_lackedMemory; }
     // A pane that only prints (a print or export copy's) is never edited: it makes nothing ready for edits.
     void setPrintsOnly() { m_printsOnly = true; }
     GanttView *ganttView() const { return m_canvas; }
@@ -65,6 +68,8 @@ public:
 signals:
     // The chart built its rows on first appearance: what depends on them can be judged now.
     void opened();
+    // lackedMemory() became true.
+    void memoryRanOut();
     // The load rows' area changed height: the outline's strip follows.
     void resourceAreaHeightChanged(int height);
 
@@ -76,6 +81,7 @@ protected:
 
 private:
     bool openOnFirstAppearance(const std::function<bool()> &piece);
+    void lackMemory();
     void layoutChildren();
     void resourceAreaChanged();
     void joinOutline();
@@ -96,6 +102,7 @@ private:
     bool m_isOpen = false;
     bool m_printsOnly = false;
     bool m_buildHeld = false;
+    bool m_lackedMemory = false;
     // Set while the first build goes in pieces: the show's own build, queued before it, then waits for it.
     bool m_buildingInPieces = false;
     bool m_observing = false;

@@ -271,7 +271,7 @@ bool TFDatePicker::finishTyping()
         const QDateTime fields = wallClock(*reading.date);
         if (fields < minimumDateTime() || maximumDateTime() < fields) {
             const QLocale locale = DateLib::locale();
-            reading.refusal = TQLocalized::string(QStringLiteral("%1 cannot be set here; dates from %2 to %3 can"))
+            reading.refusal = TQLocalized::string(QStringLiteral("%1 cannot be set here; dates from %2 to %3 can be set"))
                                   .arg(locale.toString(fields.date(), QLocale::ShortFormat),
                                        locale.toString(minimumDate(), QLocale::ShortFormat),
                                        locale.toString(maximumDate(), QLocale::ShortFormat));

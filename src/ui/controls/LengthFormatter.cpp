@@ -1,5 +1,6 @@
 #include "ui/controls/LengthFormatter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Localized.h"
@@ -61,18 +62,26 @@ qsizetype scanNumber(const QString &text, qsizetype position, double *value)
     return end - position;
 }
 
-// An exponent written after a number ("e3", "E-2") is dropped, not applied.
-qsizetype skipExponent(const QString &text, qsizetype position)
+// An exponent written after a number ("e1", "E-2"): its length, 0 when none, and its power of ten.
+qsizetype scanExponent(const QString &text, qsizetype position, int *power)
 {
     if (position >= text.size() || (text.at(position) != QLatin1Char('e') && text.at(position) != QLatin1Char('E')))
-        return position;
+        return 0;
     qsizetype end = position + 1;
-    if (end < text.size() && (text.at(end) == QLatin1Char('+') || text.at(end) == QLatin1Char('-')))
+    const bool negative = end < text.size() && text.at(end) == QLatin1Char('-');
+    if (end < text.size() && (text.at(end) == QLatin1Char('+') || negative))
         ++end;
     const qsizetype digitsStart = end;
-    while (end < text.size() && text.at(end).isDigit())
+    int value = 0;
+    while (end < text.size() && text.at(end).isDigit() && text.at(end).unicode() < 128) {
+        // Far past any length a double holds: the reading ends up 0 or out of range either way.
+        value = std::min(value * 10 + (text.at(end).unicode() - '0'), 9999);
         ++end;
-    return end > digitsStart ? end : position;
+    }
+    if (end == digitsStart)
+        return 0;
+    *power = negative ? -value : value;
+    return end - position;
 }
 
 } // namespace
@@ -184,7 +193,12 @@ double VLLengthFormatter::metersFromString(const QString &input) const
             ++position;
             continue;
         }
-        qsizetype after = skipExponent(text, position + length);
+        qsizetype after = position + length;
+        int power = 0;
+        if (const qsizetype exponent = scanExponent(text, after, &power)) {
+            number *= std::pow(10.0, power);
+            after += exponent;
+        }
         Unit unit = bare;
         for (const Name &name : names) {
             if (QStringView(text).mid(after).startsWith(name.text)) {

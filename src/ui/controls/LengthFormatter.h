@@ -14,9 +14,9 @@ struct VLLengthUnit
 };
 
 // Shows a length in metres in the locale's measurement system (metric or imperial) and reads free text
-// back: every number with the unit written after it ("1 m 20 cm", "3 in", "2,5"); a bare number counts
-// in centimetres or inches by the locale. Reading never fails: text without a number is 0, and the
-// answer is never negative or non-finite (signs and exponents are not part of a number).
+// back: every number with the unit written after it ("1 m 20 cm", "3 in", "2,5", "2.5e-2 m"); a bare
+// number counts in centimetres or inches by the locale. Reading never fails: text without a number is 0,
+// and the answer is never negative or non-finite (a sign is not part of a number; one too large is 0).
 class VLLengthFormatter
 {
 public:

@@ -38,8 +38,15 @@ TEST(VLLengthFormatter, ReadsTextInBothUnitSystems)
         {"1 ft 6 in", false, 0.4572},
         {"-5", true, 0.05},          // a sign is not part of the number
         {"5 - 2", true, 0.07},
-        {"1e3", true, 0.01},         // nor an exponent
-        {"2.5E-2 m", true, 2.5},
+        // An exponent belongs to its number, whose unit is read as any other's.
+        {"1e1", true, 0.1},
+        {"1e3", true, 10},
+        {"2.5E-2 m", true, 0.025},
+        {"2,5e+1 mm", true, 0.025},
+        {"1E0 in", false, 0.0254},
+        {"4e-1", false, 0.01016},
+        {"3e", true, 0.03},          // no digits after it: no exponent
+        {"1e1 m 2e1 cm", true, 10.2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -53,6 +60,9 @@ TEST(VLLengthFormatter, NeverAnswersANegativeOrNonFiniteLength)
     const VLLengthFormatter formatter(kMetric);
     const QString huge = QStringLiteral("1") + QString(400, QLatin1Char('0'));
     EXPECT_EQ(formatter.metersFromString(huge), 0);
+    EXPECT_EQ(formatter.metersFromString(QStringLiteral("1e400 m")), 0);
+    EXPECT_EQ(formatter.metersFromString(QStringLiteral("1e99999999999")), 0);
+    EXPECT_EQ(formatter.metersFromString(QStringLiteral("1e-400 m")), 0);
     EXPECT_GE(formatter.metersFromString(QStringLiteral("-3 m -4 cm")), 0);
     double value = -1;
     EXPECT_TRUE(formatter.getObjectValue(&value, QStringLiteral("nothing")));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Opening a large plan takes memory in a few large stretches: the read, the plan's build, the first
+// drawing of its window and the records the first undo step shares. Where the allocator cannot give
+// what one of them asks for, the libraries say so with std::bad_alloc; at the boundary of each stretch
+// that becomes a failure with its reason, what the stretch took going back as it unwinds.
+namespace MemoryShortage {
+
+// Runs `work`; false when it could not get the memory it asked for.
+bool run(const std::function<void()> &work);
+
+// Why the open of the file at `path` stopped there, as its alert says it.
+QString openRefusal(const QString &path);
+
+// The stretches of an open.
+enum class Stage { Read, Build, FirstView, Snapshot };
+
+// Called at the start of each stretch, inside its boundary. Tests stand in for a memory that runs out
+// there by throwing std::bad_alloc from a probe; without one, nothing happens.
+void probe(Stage stage);
+void setProbeForTesting(std::function<void(Stage)> probe);
+
+} // namespace MemoryShortage
