@@ -560,6 +560,38 @@ TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
     }
 }
 
+// Planning forward, a finish-to-start relation without lag starts its successor where its predecessor
+// ends, after every structure edit and the re-date that follows. Disabled: at fractional rates a group's
+// bound is walked from its start by the length measured over its span, which does not walk back to its
+// end (seeds 15 and 18 forward: 25.6 s and 30.7 s early behind a group; 24 forward: 0.6 s behind a task).
+namespace {
+class FinishToStartAtFractionalRates : public StructureEditPlan
+{
+};
+} // namespace
+
+TEST_P(FinishToStartAtFractionalRates, StartsNoEarlierThanThePredecessorEnds)
+{
+    buildNested();
+    QStringList history;
+    for (int step = 0; step < 60; ++step) {
+        history << changeTheStructure();
+        project->reDateAllTasks();
+        if (project->direction() != kDirectionForward)
+            continue;
+        for (const auto &[id, relation] : project->allRelations()) {
+            const TaskProtocolMTG *from = project->taskFromID(relation->from());
+            const TaskProtocolMTG *to = project->taskFromID(relation->to());
+            if (relation->typeOfRelation() != kFinishToStart || relation->connectionTimeBuffer() != 0.0 || !from
+                || !to || !from->endDate() || !to->startDate())
+                continue;
+            EXPECT_GE(to->startDate()->timeIntervalSinceDate(*from->endDate()), -0.5)
+                << relation->from() << " -> " << relation->to() << " after "
+                << history.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}
+
 // A (ten days) -FF-> B (five days of one person's work) -FS-> C (ten days), planned forward; and
 // A -FS-> B -SS-> C planned backward. Each change of B's length, one after the other, leaves the plan as a re-date.
 class EachLengthCause : public SchedulingTest, public ::testing::WithParamInterface<bool>
@@ -748,6 +780,10 @@ INSTANTIATE_TEST_SUITE_P(DISABLED_RelationRemovalSeeds, StructureEditPlan, ::tes
                              return std::to_string(std::get<0>(info.param))
                                     + (std::get<1>(info.param) ? "Backward" : "Forward");
                          });
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, FinishToStartAtFractionalRates,
+                         ::testing::Values(std::tuple{15u, false}, std::tuple{18u, false}, std::tuple{24u, false}),
+                         [](const auto &info) { return std::to_string(std::get<0>(info.param)) + "Forward"; });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LengthChangePlan, ::testing::Combine(::testing::Range(1u, 31u), ::testing::Bool()),
                          [](const auto &info) {
