@@ -525,20 +525,6 @@ class StructureEditPlan : public LengthChangePlan
 {
 };
 
-// The seeds where removing a relation still leaves items where a re-date would not put them (the pass
-// from its former dependant): kept apart and disabled until the pass is mended.
-const std::vector<std::tuple<unsigned, bool>> kRelationRemovalDiffers{{2u, true}, {8u, false}};
-
-std::vector<std::tuple<unsigned, bool>> structureSeeds()
-{
-    std::vector<std::tuple<unsigned, bool>> seeds;
-    for (unsigned seed = 1; seed < 31; ++seed)
-        for (bool backward : {false, true})
-            if (std::find(kRelationRemovalDiffers.begin(), kRelationRemovalDiffers.end(), std::tuple{seed, backward})
-                == kRelationRemovalDiffers.end())
-                seeds.emplace_back(seed, backward);
-    return seeds;
-}
 } // namespace
 
 TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
@@ -770,12 +756,7 @@ TEST_F(SchedulingTest, AHandMovedTaskKeepsItsStartWhateverChangesItsLength)
 INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Backward" : "Forward"); });
 
-INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::ValuesIn(structureSeeds()),
-                         [](const auto &info) {
-                             return std::to_string(std::get<0>(info.param))
-                                    + (std::get<1>(info.param) ? "Backward" : "Forward");
-                         });
-INSTANTIATE_TEST_SUITE_P(DISABLED_RelationRemovalSeeds, StructureEditPlan, ::testing::ValuesIn(kRelationRemovalDiffers),
+INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::Combine(::testing::Range(1u, 31u), ::testing::Bool()),
                          [](const auto &info) {
                              return std::to_string(std::get<0>(info.param))
                                     + (std::get<1>(info.param) ? "Backward" : "Forward");
