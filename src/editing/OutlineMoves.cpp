@@ -67,20 +67,6 @@ bool isLastChildOfItsGroup(const Project *project, const TaskProtocolMTG *task)
     return last == task->uniqueID();
 }
 
-void removeLoopingRelations(Project *project, qint64 taskID, qint64 first, qint64 second)
-{
-    const TaskProtocolMTG *task = project->taskFromID(taskID);
-    if (!task)
-        return;
-    QList<qint64> going;
-    for (const Relation *relation : task->relationsObjectsArray()) {
-        if (relation->checkForLoopAddNewRelationFrom(first, second))
-            going.append(relation->uniqueID());
-    }
-    for (qint64 id : going)
-        project->removeRelation(id);
-}
-
 QList<qint64> outlineIDs(const Project *project)
 {
     return project->taskIDsSortedByPosition(Project::taskIDsWithTaskObjects(project->projectTasks()));
@@ -251,8 +237,12 @@ void Project::moveTaskBlocks(bool up)
             const QList<TaskProtocolMTG *> movedTasks = tasksSortedByPosition(toList(movedSet));
             const qint64 position = getTaskPositionAfterWhichIDMoveTo(neighbourID, after);
             const qint64 father = getFatherIDForTasksMoveAfter(after, neighbourID);
-            for (const TaskProtocolMTG *task : movedTasks)
-                removeLoopingRelations(this, task->uniqueID(), task->uniqueID(), father);
+            QHash<qint64, qint64> newFather;
+            for (const TaskProtocolMTG *task : movedTasks) {
+                if (!movedSet.contains(task->father()))
+                    newFather.insert(task->uniqueID(), intoGroup ? neighbourID : father);
+            }
+            removeRelationsClosingLoops(newFather, movedSet);
             if (intoGroup) {
                 QSet<qint64> into(block.cbegin(), block.cend());
                 insertTasks(into, neighbourID);
@@ -268,8 +258,9 @@ void Project::moveTaskBlocks(bool up)
         post(QStringLiteral("UndoManagerCleanBuffer"));
         return;
     }
-    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     formWBSStrings();
+    redateWhatTheOutlineEditReached();
+    post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     reloadTasks();
     endOfMove(this, document(), false);
 }
@@ -287,8 +278,12 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
             indexOf.emplace(order[i], i);
         const QList<qint64> work = taskIDsSortedByPosition(getUpperLevelsTasks(taskIDs));
         const QSet<qint64> workSet(work.cbegin(), work.cend());
+        // Each task's new parent: the sibling above it that stays. No task of the selection holds
+        // another, so one task's move changes no other's parent.
+        QHash<qint64, qint64> newFather;
+        QList<qint64> indented;
         for (qint64 id : work) {
-            TaskProtocolMTG *task = taskFromID(id);
+            const TaskProtocolMTG *task = taskFromID(id);
             const auto found = indexOf.find(id);
             if (!task || found == indexOf.end() || found->second == 0)
                 continue;
@@ -302,20 +297,31 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
             }
             if (parentID < 0)
                 continue;
-            if (task->isGroup()) {
-                for (qint64 descendant : task->attachedChildren()) {
-                    if (!workSet.contains(descendant))
-                        removeLoopingRelations(this, descendant, descendant, parentID);
-                }
-            }
-            removeLoopingRelations(this, id, id, parentID);
             const TaskProtocolMTG *parent = taskFromID(parentID);
             if (parent && (parent->father() == -1 || !parent->isGroup()))
                 transformTask(parentID, kGroupKind);
-            task = taskFromID(id);
-            if (!task || !taskFromID(parentID) || !taskFromID(parentID)->isGroup())
+            if (!taskFromID(id) || !taskFromID(parentID) || !taskFromID(parentID)->isGroup())
                 continue;
-            task->father(parentID);
+            newFather.insert(id, parentID);
+            indented.append(id);
+        }
+        // The relations that would close a loop, through the groups too, once every task sits under
+        // its new parent.
+        QSet<qint64> movedIDs;
+        for (qint64 id : std::as_const(indented)) {
+            movedIDs.insert(id);
+            if (const TaskProtocolMTG *task = taskFromID(id); task && task->isGroup())
+                movedIDs.unite(task->attachedChildren());
+        }
+        removeRelationsClosingLoops(newFather, movedIDs);
+        for (qint64 id : std::as_const(indented)) {
+            TaskProtocolMTG *task = taskFromID(id);
+            if (!task)
+                continue;
+            noteOutlineChange(id);
+            noteOutlineChange(task->father());
+            noteOutlineChange(newFather.value(id));
+            task->father(newFather.value(id));
             moved = true;
         }
     }
@@ -328,6 +334,7 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
     reloadTasks();
     formWBSStrings();
     renumberByWBS(this);
+    redateWhatTheOutlineEditReached();
     calculatingCriticalPath(true);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     endOfMove(this, document(), true);
@@ -348,9 +355,14 @@ void Project::moveTasksLeft(const QList<qint64> &taskIDs)
         const qint64 grandparent = group ? group->father() : -1;
         {
             MoveEdit edit(this);
+            QSet<qint64> movedIDs{id};
+            if (task->isGroup())
+                movedIDs.unite(task->attachedChildren());
+            removeRelationsClosingLoops({{id, grandparent}}, movedIDs);
+            noteOutlineChange(id);
+            noteOutlineChange(task->father());
+            noteOutlineChange(grandparent);
             task->father(grandparent);
-            if (grandparent >= 0)
-                removeLoopingRelations(this, id, grandparent, id);
         }
         reloadTasks();
         formWBSStrings();
@@ -367,6 +379,7 @@ void Project::moveTasksLeft(const QList<qint64> &taskIDs)
         post(QStringLiteral("UndoManagerCleanBuffer"));
         return;
     }
+    redateWhatTheOutlineEditReached();
     calculatingCriticalPath(true);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
     endOfMove(this, document(), true);

@@ -734,7 +734,14 @@ void Project::removeRelation(qint64 relationID)
     m_allRelations.erase(it);
     m_relations.remove(relationID);
     graphgeneration::bump();
+    // What the relation bound, and all that follows from it, is placed as a re-date places it; within
+    // an outline edit, or a pass, once that is done. A relation of a task being removed binds nothing.
+    const bool bothStay = taskFromID(relation->from()) && taskFromID(relation->to());
+    if (bothStay)
+        noteOutlineChange(relation.get());
     relation->killSelf();
+    if (bothStay && !isGroupReloadBatched() && !m_passRunning && !m_bulkRedate)
+        redateWhatTheOutlineEditReached();
     post(QStringLiteral("RemoveRelation"), relationID);
 }
 

@@ -14,11 +14,13 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 class ProjectHost;
 class VLDocument;
@@ -392,6 +394,9 @@ public:
     void moveTasksDown();
     void moveTasksRight(const QList<qint64> &taskIDs);
     void moveTasksLeft(const QList<qint64> &taskIDs);
+    // What the outline edits since the last call took out and why (a relation that would have closed
+    // a loop through a group), one line each, for the window to tell; emptied by the call.
+    QStringList takeOutlineEditNotes() { return std::exchange(m_outlineEditNotes, {}); }
 
 private:
     // The groups among these identifiers, each after every group inside it.
@@ -494,6 +499,17 @@ private:
     quint64 redateOrderSignature() const;
 
     // --- outline moves, copies and grouping ---
+    // The items an outline edit moved, left or joined: what they reach is re-dated once it is done.
+    void noteOutlineChange(qint64 id);
+    void noteOutlineChange(const Relation *relation);
+    void redateWhatTheOutlineEditReached();
+    // Takes out the relations that would close a loop once the given items have their new parents,
+    // those touching `moved` first, each told in the notes.
+    void removeRelationsClosingLoops(const QHash<qint64, qint64> &newFather, const QSet<qint64> &moved);
+    // Takes out one relation that would close a loop once an outline edit is done, and tells it.
+    void takeOutLoopingRelation(qint64 relationID);
+    std::unordered_set<qint64> m_outlineChanged;
+    QStringList m_outlineEditNotes;
     qint64 m_repassBudget = 0;
     int m_groupReloadBatchDepth = 0;
     std::unordered_set<qint64> m_pendingGroupReloads;

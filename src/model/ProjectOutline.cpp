@@ -4,6 +4,7 @@
 #include "model/Project.h"
 
 #include "model/ProjectHost.h"
+#include "platform/Localized.h"
 #include "platform/Log.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
@@ -139,40 +140,6 @@ std::unordered_map<qint64, int> components(const Dependencies &graph, std::unord
     return component;
 }
 
-// Relations that would close a loop once the moved items sit under their new parents are removed,
-// those of the moved branch first, one at a time until no loop is left.
-void removeRelationsClosingLoops(Project *project, const QHash<qint64, qint64> &newFather,
-                                 const QSet<qint64> &moved)
-{
-    for (;;) {
-        const Dependencies graph = dependenciesWith(project, newFather);
-        std::unordered_map<int, int> sizes;
-        const std::unordered_map<qint64, int> component = components(graph, sizes);
-        qint64 chosen = -1;
-        bool chosenTouchesMove = false;
-        for (const auto &[from, edges] : graph.edges) {
-            for (const auto &[to, relationID] : edges) {
-                // An edge back to its own item is a loop of one: a relation from a group into one of
-                // its own members, which the member (following all its group follows) would have
-                // to follow itself.
-                const bool selfLoop = from == to;
-                if (relationID < 0 || component.at(from) != component.at(to)
-                    || (sizes[component.at(from)] < 2 && !selfLoop))
-                    continue;
-                const Relation *relation = project->relationFromID(relationID);
-                const bool touches = relation && (moved.contains(relation->from()) || moved.contains(relation->to()));
-                if (chosen < 0 || (touches && !chosenTouchesMove)
-                    || (touches == chosenTouchesMove && relationID < chosen)) {
-                    chosen = relationID;
-                    chosenTouchesMove = touches;
-                }
-            }
-        }
-        if (chosen < 0)
-            return;
-        project->removeRelation(chosen);
-    }
-}
 } // namespace
 
 void Project::endGroupReloadBatch()
@@ -226,6 +193,126 @@ std::vector<Group *> Project::groupsDeepestFirst(const std::unordered_set<qint64
             groups.push_back(group);
     }
     return groups;
+}
+
+// Relations that would close a loop once the moved items sit under their new parents are taken out,
+// those of the moved branch first, one at a time until no loop is left.
+void Project::removeRelationsClosingLoops(const QHash<qint64, qint64> &newFather, const QSet<qint64> &moved)
+{
+    for (;;) {
+        const Dependencies graph = dependenciesWith(this, newFather);
+        std::unordered_map<int, int> sizes;
+        const std::unordered_map<qint64, int> component = components(graph, sizes);
+        qint64 chosen = -1;
+        bool chosenTouchesMove = false;
+        for (const auto &[from, edges] : graph.edges) {
+            for (const auto &[to, relationID] : edges) {
+                // An edge back to its own item is a loop of one: a relation from a group into one of
+                // its own members, which the member (following all its group follows) would have
+                // to follow itself.
+                const bool selfLoop = from == to;
+                if (relationID < 0 || component.at(from) != component.at(to)
+                    || (sizes[component.at(from)] < 2 && !selfLoop))
+                    continue;
+                const Relation *relation = relationFromID(relationID);
+                const bool touches = relation && (moved.contains(relation->from()) || moved.contains(relation->to()));
+                if (chosen < 0 || (touches && !chosenTouchesMove)
+                    || (touches == chosenTouchesMove && relationID < chosen)) {
+                    chosen = relationID;
+                    chosenTouchesMove = touches;
+                }
+            }
+        }
+        if (chosen < 0)
+            return;
+        takeOutLoopingRelation(chosen);
+    }
+}
+
+void Project::takeOutLoopingRelation(qint64 relationID)
+{
+    const Relation *relation = relationFromID(relationID);
+    if (!relation)
+        return;
+    noteOutlineChange(relation);
+    const TaskProtocolMTG *from = taskFromID(relation->from());
+    const TaskProtocolMTG *to = taskFromID(relation->to());
+    const QString fromTitle = from ? from->title() : QString();
+    m_outlineEditNotes << TQLocalized::string(QStringLiteral("The link from “%1” to “%2” was taken out. %3"))
+                              .arg(fromTitle, to ? to->title() : QString(), Relation::loopRefusal(fromTitle));
+    removeRelation(relationID);
+}
+
+void Project::noteOutlineChange(qint64 id)
+{
+    if (id >= 0)
+        m_outlineChanged.insert(id);
+}
+
+void Project::noteOutlineChange(const Relation *relation)
+{
+    if (!relation)
+        return;
+    noteOutlineChange(relation->from());
+    noteOutlineChange(relation->to());
+}
+
+// Once the outline has its new shape (parents, numbers), the items the edit changed are re-dated in
+// the whole re-date's order with all they reach: their dependants along the relations, the groups
+// above them (whose spans they give), and what a group reached through a bound holds. The rest of the
+// plan reads nothing that changed, so it already stands where a whole re-date puts it, and an item
+// moved there by hand keeps its place.
+void Project::redateWhatTheOutlineEditReached()
+{
+    if (m_outlineChanged.empty())
+        return;
+    const std::unordered_set<qint64> seeds = std::exchange(m_outlineChanged, {});
+    const bool forward = m_direction == kDirectionForward;
+    // Reached through a bound (a relation, or as a changed item) an item's place can change, and a
+    // group's with it its children's; reached as a parent only its span can, unless its length bounds it.
+    std::unordered_set<qint64> reached;
+    std::unordered_set<qint64> bounded;
+    std::vector<std::pair<qint64, bool>> pending;
+    for (qint64 id : seeds)
+        pending.emplace_back(id, true);
+    while (!pending.empty()) {
+        auto [id, throughBound] = pending.back();
+        pending.pop_back();
+        TaskProtocolMTG *task = taskFromID(id);
+        if (!task)
+            continue;
+        if (const auto *group = task->isGroup() ? dynamic_cast<const Group *>(task) : nullptr;
+            group && group->isBoundThroughLength())
+            throughBound = true;
+        const bool first = reached.insert(id).second;
+        if (!first && (!throughBound || bounded.count(id)))
+            continue;
+        if (first)
+            pending.emplace_back(task->father(), false);
+        if (throughBound) {
+            bounded.insert(id);
+            for (qint64 child : task->isGroup() ? task->children() : QSet<qint64>())
+                pending.emplace_back(child, true);
+        }
+        if (!first)
+            continue;
+        for (qint64 relationID : task->relations()) {
+            const Relation *relation = relationFromID(relationID);
+            if (!relation)
+                continue;
+            if (forward && relation->from() == id)
+                pending.emplace_back(relation->to(), true);
+            else if (!forward && relation->to() == id)
+                pending.emplace_back(relation->from(), true);
+        }
+    }
+    ensureScheduleOrder();
+    // The items after a loop of the order are settled only all together.
+    if (!m_loopRegion.empty()) {
+        reDateAllTasks();
+        return;
+    }
+    redateInOrder(&reached);
 }
 
 // --- building blocks -----------------------------------------------------------------------------
@@ -323,17 +410,20 @@ void Project::moveTasks(const QList<TaskProtocolMTG *> &tasks, qint64 position, 
             if (!movingIDs.contains(task->father()))
                 newFather.insert(task->uniqueID(), parent && parent->isGroup() && parent != task ? father : -1);
         }
-        removeRelationsClosingLoops(this, newFather, movingIDs);
+        removeRelationsClosingLoops(newFather, movingIDs);
+        noteOutlineChange(father);
         for (TaskProtocolMTG *task : moving) {
+            noteOutlineChange(task->uniqueID());
             if (movingIDs.contains(task->father()))
                 continue; // moves with its parent and keeps it
+            noteOutlineChange(task->father());
             QList<qint64> looping;
             for (const Relation *relation : task->relationsObjectsArray()) {
                 if (relation->checkForLoopAddNewRelationFrom(task->uniqueID(), father))
                     looping.append(relation->uniqueID());
             }
             for (qint64 id : looping)
-                removeRelation(id);
+                takeOutLoopingRelation(id);
             task->father(father);
         }
     }
@@ -350,6 +440,7 @@ void Project::moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after
     const qint64 father = getFatherIDForTasksMoveAfter(after, targetID);
     moveTasks(sources, position, father);
     formWBSStrings();
+    redateWhatTheOutlineEditReached();
     reloadTasks();
     post(QStringLiteral("ReloadAllRowsInGanttView"));
 }
@@ -371,8 +462,10 @@ void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
         if (relation && (full.contains(relation->from()) || full.contains(relation->to())))
             between.append(relationID);
     }
-    for (qint64 relationID : between)
+    for (qint64 relationID : between) {
+        noteOutlineChange(relationFromID(relationID));
         removeRelation(relationID);
+    }
     if (!taskFromID(targetID)->isGroup())
         transformTask(targetID, kGroupKind);
     const TaskProtocolMTG *target = taskFromID(targetID);
@@ -380,6 +473,7 @@ void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
         return;
     moveTasks(sources, target->currentPosition(), targetID);
     formWBSStrings();
+    redateWhatTheOutlineEditReached();
     reloadTasks();
 }
 
@@ -409,7 +503,7 @@ qint64 Project::groupTasks(const QSet<qint64> &taskIDs)
                 looping.append(relation->uniqueID());
         }
         for (qint64 relationID : looping)
-            removeRelation(relationID);
+            takeOutLoopingRelation(relationID);
     }
     QSet<qint64> members = taskIDs;
     insertTasks(members, groupID);

@@ -390,9 +390,14 @@ QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, Projec
     if (isSuchRelationExistFrom(predecessor, successor, type))
         return QString();
     if (checkLoopFrom(from, to, type, document))
-        return TQLocalized::string(QStringLiteral("This link would close a loop: “%1” would have to come after "
-                                                  "itself.")).arg(predecessor->title());
+        return loopRefusal(predecessor->title());
     return QString();
+}
+
+QString Relation::loopRefusal(const QString &predecessorTitle)
+{
+    return TQLocalized::string(QStringLiteral("This link would close a loop: “%1” would have to come after "
+                                              "itself.")).arg(predecessorTitle);
 }
 
 bool Relation::checkLoopFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document)

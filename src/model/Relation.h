@@ -90,6 +90,8 @@ public:
     static bool checkLoopFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document);
     // Why creating that relation is refused, for the alert; empty when it may be made (or exists).
     static QString refusalReasonFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document);
+    // Why a link that would close a loop is refused: the predecessor would have to come after itself.
+    static QString loopRefusal(const QString &predecessorTitle);
     bool checkForLoopToTask(qint64 taskID, bool additionCheck) const;
     bool checkForLoopAddNewRelationFrom(qint64 first, qint64 second) const;
 

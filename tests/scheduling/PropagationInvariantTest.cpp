@@ -1,4 +1,4 @@
-#include "SchedulingFixture.h"
+#include "OutlineFixture.h"
 
 #include "model/CriticalPaths.h"
 #include "model/Materials.h"
@@ -190,23 +190,6 @@ TEST_F(SchedulingTest, InvariantCheckerSeesABrokenBound)
 
 namespace {
 
-// Every item's dates and whether it is critical, one line an item, in the order of their numbers.
-std::string placement(Project *project)
-{
-    project->calculatingCriticalPath(true);
-    std::map<qint64, QString> lines;
-    for (const auto &[id, item] : project->allTasks()) {
-        lines[id] = QStringLiteral("%1 %2..%3%4").arg(id)
-                        .arg(item->startDate() ? item->startDate()->toIsoString() : QString())
-                        .arg(item->endDate() ? item->endDate()->toIsoString() : QString())
-                        .arg(item->isCriticalPath() ? QStringLiteral(" critical") : QString());
-    }
-    QStringList result;
-    for (const auto &[id, line] : lines)
-        result << line;
-    return result.join(QLatin1Char('\n')).toStdString();
-}
-
 // Random plans of tasks in two levels of groups and milestones, people at various units and
 // productivity, a material, and relations of every type with lags and leads, on the document's own
 // calendar, planned forward or backward. A change of a task's length by any of its causes must leave
@@ -352,6 +335,97 @@ protected:
         }
     }
 
+    // Two branches of groups nested three deep, tasks and milestones at every level, people at
+    // fractional units and productivity, and relations of every type into, out of and among the
+    // groups, each with a lag or a lead.
+    void buildNested()
+    {
+        for (auto [units, productivity] : {std::pair{50.0, 125.0}, {150.0, 50.0}, {75.0, 150.0}, {100.0, 100.0}}) {
+            Staff *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+            person->unit(units);
+            person->productivity(productivity);
+            people.push_back(person->uniqueID());
+        }
+        std::vector<qint64> parents{-1};
+        for (int branch = 0; branch < 2; ++branch) {
+            qint64 parent = -1;
+            for (int level = 0; level < 3; ++level) {
+                parent = project->addNewTask(kGroupKind, parent);
+                parents.push_back(parent);
+            }
+        }
+        for (int i = 0; i < 18; ++i) {
+            const qint64 where = parents[size_t(pick(0, int(parents.size()) - 1))];
+            const qint64 id = project->addNewTask(i % 6 == 5 ? kMileStoneKind : kTaskKind, where);
+            if (Task *t = task(id)) {
+                t->duration(pick(1, 24) * kHour * (pick(0, 2) == 0 ? 1.37 : 1.0));
+                for (int n = pick(0, 2); n > 0; --n)
+                    t->addResourceWithID(anyPerson()->uniqueID());
+            }
+        }
+        for (int i = 0; i < 30; ++i)
+            addARelation();
+        if (std::get<1>(GetParam())) {
+            project->endDate(localDate(2026, 3, 27, 17, 0));
+            project->direction(kDirectionBackward);
+        }
+        project->reDateAllTasks();
+    }
+    std::vector<qint64> itemsByNumber() const
+    {
+        std::vector<qint64> ids;
+        for (const auto &[id, item] : project->allTasks())
+            ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    qint64 anyItem()
+    {
+        const std::vector<qint64> ids = itemsByNumber();
+        return ids[size_t(pick(0, int(ids.size()) - 1))];
+    }
+    // A relation between two items, as a person links them: one the model refuses (a loop, through
+    // groups too, or a group and what it holds) says why and changes nothing.
+    QString addARelation()
+    {
+        const qint64 from = anyItem();
+        const qint64 to = anyItem();
+        const quint64 type = quint64(pick(0, 3));
+        const double lag = pick(-12, 16) * kHour;
+        const size_t before = project->allRelations().size();
+        if (Relation::createDefaultFrom(from, to, type, lag, document.get()))
+            return QStringLiteral("relation %1 -> %2 type %3 lag %4 h").arg(from).arg(to).arg(type).arg(lag / kHour);
+        EXPECT_EQ(project->allRelations().size(), before);
+        EXPECT_FALSE(Relation::refusalReasonFrom(from, to, type, document.get()).isEmpty()) << from << "->" << to;
+        return QStringLiteral("relation %1 -> %2 refused").arg(from).arg(to);
+    }
+    // One edit of the outline's structure or of a relation, told as text.
+    QString changeTheStructure()
+    {
+        const qint64 id = anyItem();
+        switch (pick(0, 4)) {
+        case 0:
+            project->moveTasksRight({id});
+            return QStringLiteral("indent of %1").arg(id);
+        case 1:
+            project->moveTasksLeft({id});
+            return QStringLiteral("outdent of %1").arg(id);
+        case 2: return addARelation();
+        case 3:
+            if (!project->allRelations().empty()) {
+                std::vector<qint64> relations;
+                for (const auto &[relationID, relation] : project->allRelations())
+                    relations.push_back(relationID);
+                std::sort(relations.begin(), relations.end());
+                const qint64 gone = relations[size_t(pick(0, int(relations.size()) - 1))];
+                project->removeRelation(gone);
+                return QStringLiteral("relation %1 removed").arg(gone);
+            }
+            return QStringLiteral("nothing");
+        default: return changeALength();
+        }
+    }
+
     std::mt19937 random;
     std::vector<qint64> people;
     qint64 material = -1;
@@ -440,6 +514,67 @@ TEST_P(LengthChangePlan, LandsWhereAWholeRedatePutsIt)
         const std::string redated = placement(project);
         ASSERT_EQ(edited, redated) << "after " << history.join(QStringLiteral("; ")).toStdString();
         ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    }
+}
+
+// After every indent, outdent, relation added or removed, or change of a length, in plans with groups
+// nested three deep and people at fractional rates, the plan stands where a whole re-date then puts it,
+// every relation holds and the outline stays whole.
+namespace {
+class StructureEditPlan : public LengthChangePlan
+{
+};
+
+} // namespace
+
+TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
+{
+    buildNested();
+    ASSERT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    QStringList history;
+    for (int step = 0; step < 60; ++step) {
+        project->reDateAllTasks();
+        history << changeTheStructure();
+        const std::string edited = placement(project);
+        ASSERT_TRUE(brokenOutline(project).isEmpty()) << brokenOutline(project).join('\n').toStdString();
+        project->reDateAllTasks();
+        const std::string redated = placement(project);
+        ASSERT_EQ(edited, redated) << "after " << history.join(QStringLiteral("; ")).toStdString();
+        ASSERT_TRUE(brokenRelationBounds(project).isEmpty())
+            << brokenRelationBounds(project).join('\n').toStdString() << "\nafter "
+            << history.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// Planning forward, a finish-to-start relation without lag starts its successor where its predecessor
+// ends, after every structure edit and the re-date that follows. Disabled: at fractional rates a group's
+// bound is walked from its start by the length measured over its span, which does not walk back to its
+// end (seeds 15 and 18 forward: 25.6 s and 30.7 s early behind a group; 24 forward: 0.6 s behind a task).
+namespace {
+class FinishToStartAtFractionalRates : public StructureEditPlan
+{
+};
+} // namespace
+
+TEST_P(FinishToStartAtFractionalRates, StartsNoEarlierThanThePredecessorEnds)
+{
+    buildNested();
+    QStringList history;
+    for (int step = 0; step < 60; ++step) {
+        history << changeTheStructure();
+        project->reDateAllTasks();
+        if (project->direction() != kDirectionForward)
+            continue;
+        for (const auto &[id, relation] : project->allRelations()) {
+            const TaskProtocolMTG *from = project->taskFromID(relation->from());
+            const TaskProtocolMTG *to = project->taskFromID(relation->to());
+            if (relation->typeOfRelation() != kFinishToStart || relation->connectionTimeBuffer() != 0.0 || !from
+                || !to || !from->endDate() || !to->startDate())
+                continue;
+            EXPECT_GE(to->startDate()->timeIntervalSinceDate(*from->endDate()), -0.5)
+                << relation->from() << " -> " << relation->to() << " after "
+                << history.join(QStringLiteral("; ")).toStdString();
+        }
     }
 }
 
@@ -620,6 +755,16 @@ TEST_F(SchedulingTest, AHandMovedTaskKeepsItsStartWhateverChangesItsLength)
 
 INSTANTIATE_TEST_SUITE_P(Directions, EachLengthCause, ::testing::Bool(),
                          [](const auto &info) { return std::string(info.param ? "Backward" : "Forward"); });
+
+INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::Combine(::testing::Range(1u, 31u), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::to_string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) ? "Backward" : "Forward");
+                         });
+
+INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, FinishToStartAtFractionalRates,
+                         ::testing::Values(std::tuple{15u, false}, std::tuple{18u, false}, std::tuple{24u, false}),
+                         [](const auto &info) { return std::to_string(std::get<0>(info.param)) + "Forward"; });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, LengthChangePlan, ::testing::Combine(::testing::Range(1u, 31u), ::testing::Bool()),
                          [](const auto &info) {

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 namespace schedtest {
@@ -168,6 +169,23 @@ inline QStringList brokenRelationBounds(const Project *project)
         }
     }
     return broken;
+}
+
+// Every item's dates and whether it is critical, one line an item, in the order of their numbers.
+inline std::string placement(Project *project)
+{
+    project->calculatingCriticalPath(true);
+    std::map<qint64, QString> lines;
+    for (const auto &[id, item] : project->allTasks()) {
+        lines[id] = QStringLiteral("%1 %2..%3%4").arg(id)
+                        .arg(item->startDate() ? item->startDate()->toIsoString() : QString())
+                        .arg(item->endDate() ? item->endDate()->toIsoString() : QString())
+                        .arg(item->isCriticalPath() ? QStringLiteral(" critical") : QString());
+    }
+    QStringList result;
+    for (const auto &[id, line] : lines)
+        result << line;
+    return result.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace schedtest

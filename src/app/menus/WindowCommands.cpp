@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QSet>
 #include <QTimer>
@@ -575,6 +576,20 @@ void WindowCommands::commitFieldEdit()
     m_controller->window()->setFocus(Qt::OtherFocusReason);
 }
 
+// A move that took out relations closing a loop through a group says which, as a refused link does.
+void WindowCommands::tellOutlineEditNotes(Project *project)
+{
+    const QStringList notes = project ? project->takeOutlineEditNotes() : QStringList();
+    if (notes.isEmpty())
+        return;
+    auto *alert = new QMessageBox(QMessageBox::Information, TQLocalized::string(QStringLiteral("Move")),
+                                  notes.join(QLatin1Char('\n')), QMessageBox::Ok, m_controller->window());
+    alert->setObjectName(QStringLiteral("outlineEditNotes"));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
 void WindowCommands::run(Command command)
 {
     // What was typed in a field came before the command: it is committed first, so that undo takes
@@ -599,10 +614,12 @@ void WindowCommands::run(Command command)
     case MoveUp:
         if (project)
             project->moveTasksUp();
+        tellOutlineEditNotes(project);
         break;
     case MoveDown:
         if (project)
             project->moveTasksDown();
+        tellOutlineEditNotes(project);
         break;
     case MoveLeft:
     case MoveRight:
@@ -612,6 +629,7 @@ void WindowCommands::run(Command command)
             const QList<qint64> ids(unique.cbegin(), unique.cend());
             command == MoveLeft ? project->moveTasksLeft(ids) : project->moveTasksRight(ids);
         }
+        tellOutlineEditNotes(project);
         break;
     case Group: post(QStringLiteral("GroupTasks")); return;
     case Ungroup: post(QStringLiteral("UngroupTasks")); return;

@@ -7,6 +7,7 @@
 #include <QPoint>
 
 class MainWindowController;
+class Project;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -94,6 +95,7 @@ private:
     // Cut, copy, paste, delete and selection that a focused text field does on its own text.
     bool actsOnFocusedField(Command command) const;
     void run(Command command);
+    void tellOutlineEditNotes(Project *project);
     void post(const QString &name, const QVariant &object = QVariant()) const;
     void buildApplicationMenu(QMenuBar *bar);
     void buildEditMenu(QMenuBar *bar);

@@ -1,0 +1,124 @@
+// Indent, outdent and relations through groups on the document's own calendar: after each edit every
+// item stands where a whole re-date then puts it, and no loop through a group is let in.
+#include "OutlineFixture.h"
+
+using namespace schedtest;
+
+namespace {
+
+class StructureEdit : public OutlineTest
+{
+protected:
+    void SetUp() override { setUpWith(true); }
+    Task *length(qint64 id, double hours)
+    {
+        Task *t = task(id);
+        t->duration(hours * kOneHour);
+        return t;
+    }
+    // The edit's placement equals a whole re-date's, and every relation holds.
+    void expectARedateMovesNothing()
+    {
+        const std::string edited = placement(project);
+        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+        project->reDateAllTasks();
+        EXPECT_EQ(edited, placement(project));
+    }
+};
+
+// Monday 1 March 2027 at `hour`, `days` calendar days on.
+Date march(int days, int hour, int minute = 0)
+{
+    return localDate(2027, 3, 1 + days, hour, minute);
+}
+
+struct OutdentCase
+{
+    const char *name;
+    quint64 type;
+    double lagHours;
+    bool nested; // G1{G2{T}} with the relation into G1, G2 outdented; else G{T, U}, T outdented
+};
+
+class OutdentFromAHeldGroup : public StructureEdit, public ::testing::WithParamInterface<OutdentCase>
+{
+};
+
+} // namespace
+
+// What held the group no longer holds what leaves it: the outdented item goes back to the project's
+// start, as a re-date puts it, and a group left empty keeps no span but stands where its relations put it.
+TEST_P(OutdentFromAHeldGroup, GoesWhereARedatePutsIt)
+{
+    const OutdentCase &c = GetParam();
+    project->startDate(march(0, 8));
+    const qint64 a = 0;
+    length(a, 8);
+    const qint64 outer = addGroup();
+    qint64 moved = -1;
+    qint64 t = -1;
+    if (c.nested) {
+        moved = addInto(outer, kGroupKind);
+        t = addInto(moved);
+        length(t, 8);
+    } else {
+        t = addInto(outer);
+        length(t, 8);
+        length(project->addNewTask(kTaskKind, t), 8);
+        moved = t;
+    }
+    ASSERT_TRUE(Relation::createDefaultFrom(a, outer, c.type, c.lagHours * kOneHour, document.get()));
+    project->reDateAllTasks();
+    ASSERT_NE(item(t)->startDate(), march(0, 8));
+
+    project->moveTasksLeft({moved});
+    ASSERT_EQ(item(moved)->father(), -1);
+    EXPECT_EQ(item(t)->startDate(), march(0, 8));
+    EXPECT_EQ(item(moved)->startDate(), march(0, 8));
+    if (c.nested) {
+        // Nothing left inside: no length, at the earliest its relation allows (A's start and five hours).
+        EXPECT_EQ(item(outer)->startDate(), march(0, 14));
+        EXPECT_EQ(item(outer)->endDate(), march(0, 14));
+    }
+    expectARedateMovesNothing();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutdentFromAHeldGroup,
+                         ::testing::Values(OutdentCase{"FinishToStart", kFinishToStart, 0, false},
+                                           OutdentCase{"StartToStartFiveHours", kStartToStart, 5, false},
+                                           OutdentCase{"NestedGroupStartToStartFiveHours", kStartToStart, 5, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// G{X} -FS-> Y and Z -FS-> X: Z indented under Y would have to follow itself (Z, X in G, G, Y, Z in Y).
+// The relation that closes the loop goes, and the move says so, as a link that would close a loop is
+// refused; the plan then stands as a re-date puts it and Y spans its only child.
+TEST_F(StructureEdit, AnIndentThatWouldCloseALoopThroughGroupsTakesOutTheRelation)
+{
+    project->startDate(march(0, 8));
+    testsupport::removeAllTasks(project);
+    const qint64 g = addGroup();
+    const qint64 x = addInto(g);
+    const qint64 y = addTask();
+    const qint64 z = addTask();
+    for (qint64 id : {x, y, z})
+        length(id, 8);
+    ASSERT_TRUE(Relation::createDefaultFrom(g, y, document.get()));
+    const Relation *closing = Relation::createDefaultFrom(z, x, document.get());
+    ASSERT_TRUE(closing);
+    const qint64 closingID = closing->uniqueID();
+    project->reDateAllTasks();
+
+    project->moveTasksRight({z});
+    ASSERT_EQ(item(z)->father(), y);
+    EXPECT_EQ(project->relationFromID(closingID), nullptr);
+    EXPECT_EQ(project->allRelations().size(), 1u);
+    const QStringList notes = project->takeOutlineEditNotes();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes.first().contains(QStringLiteral("loop"))) << notes.first().toStdString();
+    EXPECT_TRUE(project->takeOutlineEditNotes().isEmpty());
+    EXPECT_EQ(item(x)->startDate(), march(0, 8));
+    EXPECT_EQ(item(z)->startDate(), march(1, 8));
+    EXPECT_EQ(item(y)->startDate(), item(z)->startDate());
+    EXPECT_EQ(item(y)->endDate(), item(z)->endDate());
+    expectARedateMovesNothing();
+}
