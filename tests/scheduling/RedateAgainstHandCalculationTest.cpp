@@ -69,7 +69,7 @@ protected:
             return false;
         };
         const int size = int(plan.items.size());
-        for (int n = pick(size / 2, size + 3); n > 0; --n) {
+        for (int n = pick(size / 2, 2 * size + 3); n > 0; --n) {
             int from = pick(0, size - 1);
             int to = pick(0, size - 1);
             if (from == to)
@@ -140,8 +140,9 @@ protected:
         return out;
     }
 
-    // Where the re-date and the calculation differ, item by item, as text; empty when they agree.
-    std::string compare(unsigned seed, bool backward)
+    // Where the plan and the calculation differ, item by item, as text; empty when they agree. The plan
+    // is built in the direction it is planned in; `redate` re-dates it whole before the comparison.
+    std::string compare(unsigned seed, bool backward, bool redate)
     {
         random.seed(seed);
         const handcalc::Plan plan = randomPlan();
@@ -150,12 +151,13 @@ protected:
         const QDateTime start(QDate(2026, 1, 5), QTime(8, 0));
         const QDateTime end(QDate(2026, 3, 27), QTime(17, 0));
         project->startDate(Date::fromQDateTime(start));
-        const std::vector<qint64> ids = build(plan);
         if (backward) {
             project->endDate(Date::fromQDateTime(end));
             project->direction(kDirectionBackward);
         }
-        project->reDateAllTasks();
+        const std::vector<qint64> ids = build(plan);
+        if (redate)
+            project->reDateAllTasks();
         const std::vector<handcalc::Span> expected =
             backward ? handcalc::backward(plan, clock.at(end)) : handcalc::forward(plan, clock.at(start));
         std::string differences;
@@ -228,7 +230,15 @@ TEST(HandCalculation, PlacesAKnownPlan)
 
 TEST_P(RedateAgainstHandCalculationSeeds, AWholeRedatePlacesEachItemAsTheHandCalculation)
 {
-    const std::string differences = compare(GetParam().first, GetParam().second);
+    const std::string differences = compare(GetParam().first, GetParam().second, true);
+    EXPECT_TRUE(differences.empty()) << differences;
+}
+
+// Each relation made one after the other, as a plan is built, leaves every item where the calculation
+// puts it, without a re-date.
+TEST_P(RedateAgainstHandCalculationSeeds, RelationsMadeOneByOnePlaceEachItemAsTheHandCalculation)
+{
+    const std::string differences = compare(GetParam().first, GetParam().second, false);
     EXPECT_TRUE(differences.empty()) << differences;
 }
 
