@@ -953,12 +953,14 @@ void Group::placeChildrenInScheduleOrder()
     at.reserve(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i)
         at[items[i]->uniqueID()] = i;
-    // Each group below settles after the last of its items, the deepest first where several end together.
+    // Each group below settles after the last of its items, the deepest first where several end together,
+    // and afresh, as this group's own settle begins: the bound it settled to came from this group's last.
     std::vector<std::vector<std::pair<int, Group *>>> settleAfter(size_t(items.size()));
     for (qsizetype i = 0; i < items.size(); ++i) {
         auto *group = items[i]->isGroup() ? dynamic_cast<Group *>(items[i]) : nullptr;
         if (!group || group == this)
             continue;
+        group->m_lengthBound.reset();
         qsizetype last = i;
         for (qint64 id : group->attachedChildren()) {
             if (const auto found = at.find(id); found != at.end())
