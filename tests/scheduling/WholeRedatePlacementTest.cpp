@@ -78,25 +78,33 @@ TEST_F(WholeRedatePlacement, BackwardAGroupHeldThroughItsLengthStandsAtItsLatest
     }
 }
 
-// Backward, a group an indent made, holding a task and the milestone it holds, gains a start-to-start
-// relation out of it: the edit and a re-date leave it at the same, latest, place.
-TEST_F(WholeRedatePlacement, BackwardAGroupMadeByAnIndentKeepsWhereTheRelationPutsIt)
+// Backward, groups an indent made: G1 { G2 { T3 }, M4 } with T3 -SS+9.75h-> M4, then G1 -SS+23h-> T5.
+// The edit leaves G1 at the latest start the relation allows, and a re-date leaves it there.
+TEST_F(WholeRedatePlacement, BackwardAGroupMadeByAnIndentStaysAtItsLatestAfterARedate)
 {
     project->startDate(localDate(2027, 8, 12, 8, 0));
     std::vector<qint64> t;
-    for (double hours : {8.0, 8.0, 8.0, 0.0, 8.0, 8.0})
+    for (double hours : {8.0, 8.0, 8.0, 8.0, 0.0, 8.0})
         t.push_back(hours > 0 ? taskOf(hours) : addMilestone());
-    ASSERT_TRUE(Relation::createDefaultFrom(t[2], t[3], kStartToStart, 9.75 * kOneHour, document.get()));
-    ASSERT_TRUE(Relation::createDefaultFrom(t[4], t[5], kFinishToStart, 0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(t[3], t[4], kStartToStart, 9.75 * kOneHour, document.get()));
     project->direction(kDirectionBackward);
-    project->moveTasksRight({t[2], t[3]});
+    project->moveTasksRight({t[2], t[3], t[4]});
+    project->moveTasksRight({t[3]});
     ASSERT_TRUE(item(t[1])->isGroup());
+    ASSERT_TRUE(item(t[2])->isGroup());
+    ASSERT_EQ(item(t[3])->father(), t[2]);
+    ASSERT_EQ(item(t[4])->father(), t[1]);
     project->reDateAllTasks();
     ASSERT_TRUE(Relation::createDefaultFrom(t[1], t[5], kStartToStart, 23 * kOneHour, document.get()));
-    const std::string edited = dumpAll();
-    project->reDateAllTasks();
-    EXPECT_EQ(edited, dumpAll());
-    EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    for (const char *when : {"edited", "re-dated"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(span(t[5]), "Thu 2027-08-12 09:45:00 - Fri 2027-08-13 09:45:00");
+        EXPECT_EQ(span(t[1]), "Mon 2027-08-09 10:45:00 - Tue 2027-08-10 13:30:00") << dumpAll();
+        EXPECT_EQ(span(t[3]), "Mon 2027-08-09 10:45:00 - Tue 2027-08-10 10:45:00");
+        EXPECT_EQ(span(t[4]), "Tue 2027-08-10 13:30:00 - Tue 2027-08-10 13:30:00");
+        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+        project->reDateAllTasks();
+    }
 }
 
 // Forward, relations made one by one into nested groups, the last between two of their items: the
