@@ -51,14 +51,13 @@ protected:
                 continue;
             const bool empty = std::none_of(plan.items.begin(), plan.items.end(),
                                             [i](const handcalc::Item &item) { return item.parent == i; });
-            if (empty)
-                plan.items.insert(plan.items.begin() + i + 1, handcalc::Item{handcalc::Kind::Task, i, 8 * handcalc::kHour});
-            // Later parents move down one place.
-            if (empty) {
-                for (size_t j = size_t(i) + 2; j < plan.items.size(); ++j) {
-                    if (plan.items[j].parent > i)
-                        ++plan.items[j].parent;
-                }
+            if (!empty)
+                continue;
+            plan.items.insert(plan.items.begin() + i + 1, handcalc::Item{handcalc::Kind::Task, i, 8 * handcalc::kHour});
+            // The parents listed after it move down one place.
+            for (size_t j = size_t(i) + 2; j < plan.items.size(); ++j) {
+                if (plan.items[j].parent > i)
+                    ++plan.items[j].parent;
             }
         }
         auto holds = [&](int group, int item) {
