@@ -966,8 +966,10 @@ void Group::placeChildrenInScheduleOrder()
             if (const auto found = at.find(id); found != at.end())
                 last = std::max(last, found->second);
         }
+        // Bounded by the number of items: a damaged outline's parents can run in a circle.
         int depth = 0;
-        for (const TaskProtocolMTG *up = group; up && up != this && up->father() >= 0; up = p->taskFromID(up->father()))
+        for (const TaskProtocolMTG *up = group; up && up != this && up->father() >= 0 && depth <= items.size();
+             up = p->taskFromID(up->father()))
             ++depth;
         settleAfter[size_t(last)].emplace_back(depth, group);
     }
