@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -937,16 +938,48 @@ OptionalDate Group::settledBound()
 }
 
 // The group measures its span once they are all placed, not once per child: what they read of it
-// while placed is its bounds, not its span.
+// while placed is its bounds, not its span. Everything below it is placed as a whole re-date takes it,
+// each item after what it depends on and each group below once its last item is placed: a group below
+// placed as one piece would place its children before the items of this group they depend on.
 void Group::placeChildrenInScheduleOrder()
 {
     Project *p = project();
     if (!p)
         return;
     const bool outer = !std::exchange(m_placingChildren, true);
-    for (TaskProtocolMTG *child : p->tasksInScheduleOrder(QList<qint64>(m_children.cbegin(), m_children.cend()))) {
-        if (child != this)
-            child->enumerateStartDate();
+    const QSet<qint64> below = attachedChildren();
+    const QList<TaskProtocolMTG *> items = p->tasksInScheduleOrder(QList<qint64>(below.cbegin(), below.cend()));
+    std::unordered_map<qint64, qsizetype> at;
+    at.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        at[items[i]->uniqueID()] = i;
+    // Each group below settles after the last of its items, the deepest first where several end together,
+    // and afresh, as this group's own settle begins: the bound it settled to came from this group's last.
+    std::vector<std::vector<std::pair<int, Group *>>> settleAfter(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        auto *group = items[i]->isGroup() ? dynamic_cast<Group *>(items[i]) : nullptr;
+        if (!group || group == this)
+            continue;
+        group->m_lengthBound.reset();
+        qsizetype last = i;
+        for (qint64 id : group->attachedChildren()) {
+            if (const auto found = at.find(id); found != at.end())
+                last = std::max(last, found->second);
+        }
+        // Bounded by the number of items: a damaged outline's parents can run in a circle.
+        int depth = 0;
+        for (const TaskProtocolMTG *up = group; up && up != this && up->father() >= 0 && depth <= items.size();
+             up = p->taskFromID(up->father()))
+            ++depth;
+        settleAfter[size_t(last)].emplace_back(depth, group);
+    }
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items[i]->isGroup() && items[i] != this)
+            items[i]->enumerateStartDate();
+        auto &groups = settleAfter[size_t(i)];
+        std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[depth, group] : groups)
+            group->settlePlacedChildren();
     }
     if (outer)
         m_placingChildren = false;

@@ -128,6 +128,8 @@ public:
     // ---- measuring ----
     qint64 effortSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
     qint64 workSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
+    // The effort between the dates, not cut to whole seconds.
+    double effortBetween(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate);
     static OptionalDate removeMillisecondsWithDate(OptionalDate date);
     OptionalDate availabilityDate(OptionalDate date, const TimeLinesTask *task);
 

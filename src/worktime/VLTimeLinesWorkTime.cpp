@@ -176,6 +176,11 @@ double VLTimeLines::runningTotal(const VLEffortLine &line, Date date, bool fromS
 
 qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
 {
+    return derivedseconds::whole(effortBetween(task, startDate, endDate));
+}
+
+double VLTimeLines::effortBetween(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
+{
     if (!startDate || !endDate)
         return 0;
     QString made;
@@ -204,13 +209,14 @@ qint64 VLTimeLines::effortSeconds(const TimeLinesTask *task, OptionalDate startD
     }
     const double startTotal = runningTotal(*line, *startDate, true);
     const double endTotal = runningTotal(*line, *endDate, false);
-    return derivedseconds::whole(endTotal - startTotal);
+    return endTotal - startTotal;
 }
 
+// The effort converted before it is cut to whole seconds: at a low rate (a group's line, say) a second
+// of effort cut away would lose many seconds of work.
 qint64 VLTimeLines::workSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
 {
-    const qint64 effort = effortSeconds(task, startDate, endDate);
-    return derivedseconds::whole(convertEffortToDuration(task, double(effort)));
+    return derivedseconds::whole(convertEffortToDuration(task, effortBetween(task, startDate, endDate)));
 }
 
 OptionalDate VLTimeLines::removeMillisecondsWithDate(OptionalDate date)
