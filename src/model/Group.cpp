@@ -638,6 +638,7 @@ void Group::reloadChildren()
         return;
     }
     const bool forward = projectDirection() == kDirectionForward;
+    CriticalPathHold criticalPath(p);
     const QList<qint64> children = p->taskIDsSortedByPosition(QList<qint64>(m_children.cbegin(), m_children.cend()));
     // The children's own re-dates re-span the group on the way: the span it was given stays their bound.
     const OptionalDate outerStart = std::exchange(m_placingStart, forward ? s0 : std::nullopt);
@@ -796,6 +797,12 @@ OptionalDate Group::enumerateStartDate()
             parent->reloadDates();
         return m_startDate;
     }
+    // Outside a pass the children would each start one of their own: they and what follows them are
+    // placed in one ordered walk instead.
+    if (Project *p = project(); p && !p->isBulkRedate() && !p->isPassRunning() && !p->isGroupReloadBatched()) {
+        p->redateGroupAndWhatFollows(m_uniqueID);
+        return m_startDate;
+    }
     const quint64 direction = projectDirection();
     if (direction == kDirectionBackward) {
         const OptionalDate bound = maxEndDate();
@@ -945,8 +952,10 @@ void Group::placeChildrenInScheduleOrder()
         return;
     const bool outer = !std::exchange(m_placingChildren, true);
     for (TaskProtocolMTG *child : p->tasksInScheduleOrder(QList<qint64>(m_children.cbegin(), m_children.cend()))) {
-        if (child != this)
+        if (child != this) {
+            p->countPlacement();
             child->enumerateStartDate();
+        }
     }
     if (outer)
         m_placingChildren = false;
@@ -956,6 +965,12 @@ void Group::settleLength()
 {
     if (!canEnumerateStartDate() || m_pushing)
         return;
+    // Settling one group moves what follows it, which can hold other groups through their lengths:
+    // an edit settles them all in one ordered walk over what it reaches, as a re-date does.
+    if (Project *p = project(); p && !p->isBulkRedate() && !p->isPassRunning() && !p->isGroupReloadBatched()) {
+        p->redateGroupAndWhatFollows(m_uniqueID);
+        return;
+    }
     m_pushing = true;
     m_lengthBound.reset();
     // What it depends on can move with its children (through items outside it): it is then asked
