@@ -639,6 +639,7 @@ void Group::reloadChildren()
         return;
     }
     const bool forward = projectDirection() == kDirectionForward;
+    CriticalPathHold criticalPath(p);
     const QList<qint64> children = p->taskIDsSortedByPosition(QList<qint64>(m_children.cbegin(), m_children.cend()));
     // The children's own re-dates re-span the group on the way: the span it was given stays their bound.
     const OptionalDate outerStart = std::exchange(m_placingStart, forward ? s0 : std::nullopt);
@@ -795,6 +796,12 @@ OptionalDate Group::enumerateStartDate()
         settleLength();
         if (FatherProtocol *parent = fatherObject())
             parent->reloadDates();
+        return m_startDate;
+    }
+    // Outside a pass the children would each start one of their own: they and what follows them are
+    // placed in one ordered walk instead.
+    if (Project *p = project(); p && !p->isBulkRedate() && !p->isPassRunning() && !p->isGroupReloadBatched()) {
+        p->redateGroupAndWhatFollows(m_uniqueID);
         return m_startDate;
     }
     const quint64 direction = projectDirection();
@@ -974,8 +981,10 @@ void Group::placeChildrenInScheduleOrder()
         settleAfter[size_t(last)].emplace_back(depth, group);
     }
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!items[i]->isGroup() && items[i] != this)
+        if (!items[i]->isGroup() && items[i] != this) {
+            p->countPlacement();
             items[i]->enumerateStartDate();
+        }
         auto &groups = settleAfter[size_t(i)];
         std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         for (const auto &[depth, group] : groups)
@@ -989,6 +998,12 @@ void Group::settleLength()
 {
     if (!canEnumerateStartDate() || m_pushing)
         return;
+    // Settling one group moves what follows it, which can hold other groups through their lengths:
+    // an edit settles them all in one ordered walk over what it reaches, as a re-date does.
+    if (Project *p = project(); p && !p->isBulkRedate() && !p->isPassRunning() && !p->isGroupReloadBatched()) {
+        p->redateGroupAndWhatFollows(m_uniqueID);
+        return;
+    }
     m_pushing = true;
     m_lengthBound.reset();
     // What it depends on can move with its children (through items outside it): it is then asked

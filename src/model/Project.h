@@ -280,6 +280,21 @@ public:
     // Within a pass: a group bound through its length whose children or bounds changed settles once
     // the pass has placed everything else, not once per child.
     void oweSettle(qint64 groupID) { m_settleOwed.insert(groupID); }
+    // Outside a pass and a re-date: the group's bound changed, and it is placed with its children and
+    // everything that depends on them in one ordered walk, as a re-date places them.
+    void redateGroupAndWhatFollows(qint64 groupID);
+    // The work the passes, the re-dates and the critical path have done since the project was made:
+    // items placed (by a pass, a re-date or a group placing its children), critical-path passes and
+    // orders of the plan made.
+    struct WorkDone
+    {
+        quint64 placements = 0;
+        quint64 criticalPathPasses = 0;
+        // Orders of the whole plan worked out.
+        quint64 orders = 0;
+    };
+    const WorkDone &workDone() const { return m_workDone; }
+    void countPlacement() { ++m_workDone.placements; }
     // A pass re-dates thousands of items, each of which would post "ChangeTask": while it runs they are
     // gathered here (true when taken), and its end posts one "ChangeTask" whose object is the list of
     // their numbers, before "RedatePassEnded". `reloadConnection` as the item's own post would carry.
@@ -482,13 +497,23 @@ private:
     std::unordered_set<qint64> m_loopRegion;
     qint64 m_loopFirst = -1;
     void redateInOrder(const std::unordered_set<qint64> *only);
-    void settleLoopRegionAfterPass(bool reached);
     bool m_settlingLoop = false;
     bool m_loopOwed = false;
     quint64 m_redateStamp = 0;
     std::unordered_set<qint64> m_settleOwed;
-    void settleOwedGroups();
+    bool m_repassRanOut = false;
+    WorkDone m_workDone;
+    bool m_criticalPathOwed = false;
+    int m_criticalPathHoldDepth = 0;
+    friend class CriticalPathHold;
+    bool m_criticalPathResortOwed = false;
+    void runOwedCriticalPath();
     bool reachedLoopRegion();
+    // What depends on the changed items (not those themselves) and on the groups whose bound changed
+    // (these with their children), with the whole loop of the order once any of it is reached.
+    std::unordered_set<qint64> itemsReachedFrom(const std::vector<qint64> &changed, const std::vector<qint64> &bounds);
+    // Re-dates those items as a re-date of them does, each changed item told as a pass tells its own.
+    void redateReached(const std::vector<qint64> &changed, const std::vector<qint64> &bounds);
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start
     // The whole-project re-dating order, kept with a digest of what it was built from and the
     // structure generation and direction it was last found good at.
@@ -538,6 +563,20 @@ class DeferProjectReload
 public:
     explicit DeferProjectReload(Project *project);
     ~DeferProjectReload();
+
+private:
+    Project *m_project;
+};
+
+// While alive, the critical path asked for runs once, when the outermost hold ends: moving a group's
+// children by hand asks for it once per child.
+class CriticalPathHold
+{
+public:
+    explicit CriticalPathHold(Project *project);
+    ~CriticalPathHold();
+    CriticalPathHold(const CriticalPathHold &) = delete;
+    CriticalPathHold &operator=(const CriticalPathHold &) = delete;
 
 private:
     Project *m_project;

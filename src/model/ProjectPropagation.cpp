@@ -7,6 +7,7 @@
 #include "model/SchedulingEnvironment.h"
 
 #include <algorithm>
+#include <functional>
 #include <queue>
 #include <utility>
 
@@ -79,6 +80,7 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         ++m_passStamp;
         m_visitedList.clear();
         m_repassBudget = 4 * qint64(m_allTasks.size()) + 16;
+        m_repassRanOut = false;
     }
     (void)reset;
     if (m_bulkRedate)
@@ -90,8 +92,10 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         // without relations has nothing to hand on, and spends none of it.
         if (task->resolvedRelations(*this).empty())
             return;
-        if (m_repassBudget <= 0)
+        if (m_repassBudget <= 0) {
+            m_repassRanOut = true;
             return;
+        }
         --m_repassBudget;
     } else {
         task->setVisitStamp(m_passStamp);
@@ -142,6 +146,13 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         // Every re-dated task reloads its resources; each resource rebuilds its load once, at the end.
         ResourceReloadBatch resourceReloads;
         while (!m_queue.empty() || m_runGroup) {
+            // A group to settle, the loop of the order reached or the budget spent: what is left is
+            // re-dated in one ordered walk at the end, instead of round by round here.
+            if (!m_settleOwed.empty() || m_loopOwed || m_repassRanOut) {
+                m_queue.clear();
+                if (!m_runGroup)
+                    break;
+            }
             TaskProtocolMTG *next = m_queue.empty() ? nullptr : taskFromID(m_queue.front().second);
             TaskProtocolMTG *run = next ? groupRunOf(next) : nullptr;
             if (m_runGroup && run != m_runGroup) {
@@ -158,19 +169,25 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
             m_queue.pop_back();
             if (next) {
                 next->setQueueStamp(0);
+                countPlacement();
                 next->enumerateStartDate();
             }
         }
         m_passRunning = false;
         m_snappedStart.reset();
         m_runBoundOf = nullptr;
-        // Whether the pass reached the items after a loop of the order, asked before the groups it
-        // owes settle (their own passes start the list anew).
+        // Whether the pass reached the items after a loop of the order, asked before the re-date
+        // below starts the list anew.
         const bool loopReached = std::exchange(m_loopOwed, false) || reachedLoopRegion();
-        settleOwedGroups();
-        if (loopReached)
-            settleLoopRegionAfterPass(true);
+        const bool ranOut = std::exchange(m_repassRanOut, false);
+        if (!m_settleOwed.empty() || loopReached || ranOut) {
+            const std::vector<qint64> changed = m_visitedList;
+            std::vector<qint64> bounds(m_settleOwed.begin(), m_settleOwed.end());
+            m_settleOwed.clear();
+            redateReached(changed, bounds);
+        }
     }
+    runOwedCriticalPath();
     // The lists are taken out first: a notice may start another pass.
     for (bool arrows : {true, false}) {
         const QList<qint64> changed = std::exchange(m_passChanges[arrows], {});
@@ -276,6 +293,7 @@ void Project::reloadHeldGroup()
 // passes on the way.
 QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
 {
+    ++m_workDone.orders;
     const QList<TaskProtocolMTG *> byWBS = tasksSortedByWBS(projectTasks());
     const qint64 count = byWBS.size();
     std::unordered_map<qint64, qint64> wbsIndex;
@@ -463,16 +481,6 @@ void Project::reDateAllTasks()
     m_visitedList.clear();
 }
 
-// The deepest first: settling a group places its children, and a group's span is its children's.
-// Settling one can owe others anew.
-void Project::settleOwedGroups()
-{
-    while (!m_settleOwed.empty()) {
-        for (Group *group : groupsDeepestFirst(std::exchange(m_settleOwed, {})))
-            group->enumerateStartDate();
-    }
-}
-
 bool Project::reachedLoopRegion()
 {
     if (m_visitedList.empty())
@@ -492,33 +500,123 @@ void Project::settleLoopRegion()
     if (m_bulkRedate || m_passRunning || m_settlingLoop)
         return;
     m_settlingLoop = true;
-    settleLoopRegionAfterPass(true);
+    ensureScheduleOrder();
+    redateReached({}, std::vector<qint64>(m_loopRegion.begin(), m_loopRegion.end()));
+    m_passedRelations.clear();
     const QList<qint64> changed = std::exchange(m_passChanges[true], {});
     m_settlingLoop = false;
     if (!changed.isEmpty())
         post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), true);
 }
 
-// An edit that reached the items after a loop of the order leaves them as a re-date of them does,
-// each changed item told as the pass tells its own.
-void Project::settleLoopRegionAfterPass(bool reached)
+void Project::redateGroupAndWhatFollows(qint64 groupID)
 {
-    if (!reached && !reachedLoopRegion())
-        return;
+    redateReached({}, {groupID});
+    // Outside a pass there are no arrows of its own to announce them with.
+    m_passedRelations.clear();
+    const QList<qint64> changed = std::exchange(m_passChanges[true], {});
+    if (!changed.isEmpty())
+        post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), true);
+    runOwedCriticalPath();
+}
+
+std::unordered_set<qint64> Project::itemsReachedFrom(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
+{
     ensureScheduleOrder();
-    if (m_loopRegion.empty())
+    const bool forward = m_direction == kDirectionForward;
+    // A group stands twice: its span, which its children give and what follows it reads, and its
+    // bound, which places its children. A group bound through its length reads its own span.
+    std::unordered_set<qint64> reached;
+    std::unordered_set<qint64> spans;
+    std::unordered_set<qint64> groupBounds;
+    std::vector<std::pair<qint64, bool>> pending; // item, its bound
+    bool loopTaken = false;
+    std::function<void(qint64)> reach;
+    auto reachSpan = [&](qint64 id) {
+        reached.insert(id);
+        if (spans.insert(id).second)
+            pending.emplace_back(id, false);
+    };
+    auto reachBound = [&](qint64 id) {
+        reached.insert(id);
+        if (groupBounds.insert(id).second)
+            pending.emplace_back(id, true);
+    };
+    reach = [&](qint64 id) {
+        const TaskProtocolMTG *task = taskFromID(id);
+        if (!task)
+            return;
+        if (task->isGroup())
+            reachBound(id);
+        else
+            reachSpan(id);
+        if (!loopTaken && m_loopRegion.count(id)) {
+            loopTaken = true;
+            for (qint64 member : m_loopRegion)
+                reach(member);
+        }
+    };
+    for (qint64 id : changed) {
+        if (spans.insert(id).second)
+            pending.emplace_back(id, false);
+    }
+    for (qint64 id : bounds)
+        reach(id);
+    while (!pending.empty()) {
+        const auto [id, bound] = pending.back();
+        pending.pop_back();
+        const TaskProtocolMTG *task = taskFromID(id);
+        if (!task)
+            continue;
+        if (bound) {
+            if (const auto *group = dynamic_cast<const Group *>(task)) {
+                for (qint64 child : group->allChildren())
+                    reach(child);
+            }
+            reachSpan(id);
+            continue;
+        }
+        for (qint64 relationID : task->relations()) {
+            const Relation *relation = relationFromID(relationID);
+            if (!relation)
+                continue;
+            if (forward ? relation->from() == id : relation->to() == id)
+                reach(forward ? relation->to() : relation->from());
+        }
+        if (const TaskProtocolMTG *parent = task->father() >= 0 ? taskFromID(task->father()) : nullptr;
+            parent && parent->isGroup()) {
+            reachSpan(parent->uniqueID());
+            if (!loopTaken && m_loopRegion.count(parent->uniqueID()))
+                reach(parent->uniqueID());
+        }
+        if (const auto *group = task->isGroup() ? dynamic_cast<const Group *>(task) : nullptr;
+            group && group->isBoundThroughLength())
+            reachBound(id);
+    }
+    return reached;
+}
+
+void Project::redateReached(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
+{
+    const std::unordered_set<qint64> reached = itemsReachedFrom(changed, bounds);
+    if (reached.empty())
         return;
     std::vector<std::pair<qint64, std::pair<OptionalDate, OptionalDate>>> before;
-    before.reserve(m_loopRegion.size());
-    for (qint64 id : m_loopRegion) {
+    before.reserve(reached.size());
+    for (qint64 id : reached) {
         if (const TaskProtocolMTG *task = taskFromID(id))
             before.push_back({id, {task->startDate(), task->endDate()}});
     }
-    redateInOrder(&m_loopRegion);
+    redateInOrder(&reached);
     for (const auto &[id, dates] : before) {
         const TaskProtocolMTG *task = taskFromID(id);
-        if (task && (task->startDate() != dates.first || task->endDate() != dates.second))
-            m_passChanges[true].append(id);
+        if (!task || (task->startDate() == dates.first && task->endDate() == dates.second))
+            continue;
+        m_passChanges[true].append(id);
+        // Its arrows are announced with the pass's.
+        m_passedRelations.push_back(-1);
+        for (qint64 relationID : task->relations())
+            m_passedRelations.push_back(relationID);
     }
 }
 
@@ -597,6 +695,7 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
                 TaskProtocolMTG *task = taskFromID(id);
                 if (!task)
                     continue;
+                countPlacement();
                 if (task->isGroup()) {
                     if (auto *group = dynamic_cast<Group *>(task)) {
                         boundThroughLength = boundThroughLength || group->isBoundThroughLength();
@@ -635,4 +734,6 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
     }
     m_bulkRedate = false;
     m_snappedStart.reset();
+    if (!m_passRunning)
+        runOwedCriticalPath();
 }

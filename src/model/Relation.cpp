@@ -73,6 +73,8 @@ Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double
 
     p->recordLastSelectedTask();
     postFor(documentOf(document), "UndoManagerAddChanges");
+    // Each end asks for the critical path as it takes the relation: it runs once, at the end.
+    CriticalPathHold criticalPath(p);
 
     auto relation = std::make_unique<Relation>(p->takeRelationID(), from, to, type, timeBuffer, document);
     Relation *result = relation.get();

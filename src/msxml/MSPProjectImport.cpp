@@ -391,26 +391,20 @@ bool importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
     const bool loop = relationsHaveLoop(accepted, project);
     if (!tell(kChecked, kLoopSought, 1, 1))
         return false;
-    if (loop) {
-        for (qsizetype k = 0; k < accepted.size(); ++k) {
-            if (k % kLinksPerReport == 0 && !tell(kLoopSought, kWhole, k, accepted.size()))
-                return false;
-            const MSPRelationPlan &relation = accepted[k];
-            if (Relation::createDefaultFrom(relation.from, relation.to, quint64(relation.type), double(relation.lagSeconds),
-                                            document))
-                continue;
+    // Where they close a loop, each is checked against those made before it, as an edit checks it;
+    // the plan is dated once after, so each is made without placing anything.
+    for (qsizetype k = 0; k < accepted.size(); ++k) {
+        if (k % kLinksPerReport == 0 && !tell(kLoopSought, kWhole, k, accepted.size()))
+            return false;
+        const MSPRelationPlan &relation = accepted[k];
+        if (loop && Relation::checkLoopFrom(relation.from, relation.to, quint64(relation.type), document)) {
             if (log)
                 log->append(TQLocalized::string(QStringLiteral("The link from task %1 to task %2 would close a loop; it is left out."))
                                 .arg(relation.from)
                                 .arg(relation.to));
             told.add(MSPImportNotice::LoopLinks, linkName(relation));
+            continue;
         }
-        return true;
-    }
-    for (qsizetype k = 0; k < accepted.size(); ++k) {
-        if (k % kLinksPerReport == 0 && !tell(kLoopSought, kWhole, k, accepted.size()))
-            return false;
-        const MSPRelationPlan &relation = accepted[k];
         auto made = std::make_unique<Relation>(project->takeRelationID(), relation.from, relation.to,
                                                quint64(relation.type), double(relation.lagSeconds), document);
         const qint64 id = made->uniqueID();

@@ -74,3 +74,20 @@ TEST_P(ClosedChainImport, LeavesOutTheLinkThatClosesTheLoop)
 
 INSTANTIATE_TEST_SUITE_P(Chains, ClosedChainImport, ::testing::ValuesIn(kChains),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A long chain closed into a loop opens as reading it and one re-date: its links are made without a
+// pass each, and the plan's order is worked out a few times, not once per link.
+TEST(ClosedChainImportWork, OrdersThePlanOnceNotPerLink)
+{
+    ChainCase chain{"Long", {}, 300, {299, 300}, {}};
+    for (int uid = 1; uid <= chain.tasks; ++uid)
+        chain.fileOrder.append(uid);
+    const auto document = importBytes(chainFile(chain));
+    const Project *project = document->project();
+    ASSERT_EQ(project->allTasks().size(), size_t(chain.tasks));
+    EXPECT_EQ(project->allRelations().size(), size_t(chain.tasks - 1));
+    EXPECT_EQ(Relation::isSuchRelationExistFrom(project->taskFromID(299), project->taskFromID(300), kFinishToStart),
+              nullptr);
+    EXPECT_LE(project->workDone().orders, 3u);
+    EXPECT_LE(project->workDone().placements, 2u * quint64(chain.tasks));
+}

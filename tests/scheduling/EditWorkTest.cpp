@@ -1,0 +1,119 @@
+// An edit costs about what a whole re-date and one critical-path pass of the same plan cost, counted in
+// items placed, critical-path passes and chart redraws, and leaves every item where a re-date puts it.
+#include "CriticalPathFixture.h"
+
+#include <functional>
+#include <map>
+
+using namespace cptest;
+
+namespace {
+
+struct Dates
+{
+    OptionalDate start;
+    OptionalDate end;
+    bool operator==(const Dates &) const = default;
+};
+
+class EditWork : public CriticalPathTest
+{
+protected:
+    std::map<qint64, Dates> datesOfAll() const
+    {
+        std::map<qint64, Dates> dates;
+        for (const auto &[id, t] : project->allTasks())
+            dates[id] = {t->startDate(), t->endDate()};
+        return dates;
+    }
+
+    // Ten tasks of one to three days in a row under a new group; answers the group and its tasks.
+    std::pair<qint64, std::vector<qint64>> groupOfTen(int seed)
+    {
+        std::vector<qint64> tasks;
+        for (int k = 0; k < 10; ++k) {
+            tasks.push_back(addTaskOfDays(1 + (seed + k) % 3));
+            if (k > 0)
+                Relation::createDefaultFrom(tasks[size_t(k - 1)], tasks.back(), document.get());
+        }
+        const qint64 group = project->groupTasks(QSet<qint64>(tasks.begin(), tasks.end()));
+        return {group, tasks};
+    }
+
+    // Makes the edit and answers the work it did beside that of a whole re-date after it; the plan
+    // must then stand where the re-date puts it.
+    void expectBoundedLikeARedate(const std::function<void()> &edit, const char *name)
+    {
+        const Project::WorkDone before = project->workDone();
+        const int redrawsBefore = rows.redraws;
+        edit();
+        const Project::WorkDone afterEdit = project->workDone();
+        const int editRedraws = rows.redraws - redrawsBefore;
+        const std::map<qint64, Dates> edited = datesOfAll();
+        project->reDateAllTasks();
+        project->calculatingCriticalPath(false);
+        const Project::WorkDone afterRedate = project->workDone();
+        EXPECT_EQ(edited, datesOfAll()) << name;
+        const quint64 redatePlacements = afterRedate.placements - afterEdit.placements;
+        const quint64 items = project->allTasks().size();
+        EXPECT_LE(afterEdit.placements - before.placements, 2 * redatePlacements + items) << name;
+        EXPECT_LE(afterEdit.criticalPathPasses - before.criticalPathPasses, 2u) << name;
+        EXPECT_LE(editRedraws, 2) << name;
+    }
+};
+
+} // namespace
+
+// Groups in a row, each finish-to-finish related to the next: a change of the first task's length
+// reaches every group through its length, each once, not each anew for every group before it.
+TEST_F(EditWork, RelatedGroupsSettleOnceEach)
+{
+    paths->setEnabled(true);
+    std::vector<qint64> groups;
+    std::vector<qint64> firsts;
+    for (int g = 0; g < 10; ++g) {
+        const auto [group, tasks] = groupOfTen(g);
+        groups.push_back(group);
+        firsts.push_back(tasks.front());
+    }
+    for (size_t g = 1; g < groups.size(); ++g)
+        Relation::createDefaultFrom(groups[g - 1], groups[g], kFinishToFinish, document.get());
+    project->reDateAllTasks();
+    Task *first = task(firsts.front());
+    expectBoundedLikeARedate([&] { first->setDurationWithNumber(first->duration() + kDay); }, "longer");
+    expectBoundedLikeARedate([&] { first->setDurationWithNumber(first->duration() - kDay); }, "shorter");
+    expectBoundedLikeARedate([&] { first->effort(first->effort() + 2 * kDay); }, "effort");
+}
+
+// A relation into a group moves the group's children: the critical path and the chart follow once per
+// edit, not once per child moved.
+TEST_F(EditWork, ARelationIntoAGroupRunsTheCriticalPathOncePerEdit)
+{
+    paths->setEnabled(true);
+    const auto [firstGroup, firstTasks] = groupOfTen(0);
+    const auto [secondGroup, secondTasks] = groupOfTen(1);
+    const auto [thirdGroup, thirdTasks] = groupOfTen(2);
+    Relation *into = Relation::createDefaultFrom(firstTasks[2], secondGroup, kFinishToStart, 3 * kDay, document.get());
+    ASSERT_NE(into, nullptr);
+    Relation::createDefaultFrom(secondTasks[4], thirdTasks[6], kStartToStart, kDay, document.get());
+    Relation::createDefaultFrom(secondGroup, thirdGroup, kFinishToFinish, -kDay, document.get());
+    project->reDateAllTasks();
+    Task *third = task(firstTasks[2]);
+    const qint64 intoID = into->uniqueID();
+    auto lag = [&](double value) { project->relationFromID(intoID)->setConnectionTimeBufferWithNumber(value); };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"lag to 0", [&] { lag(0.0); }},
+        {"lag to 5 days", [&] { lag(5 * kDay); }},
+        {"duration to 4h", [&] { third->setDurationWithNumber(4 * kHour); }},
+        {"duration to 3 days", [&] { third->setDurationWithNumber(3 * kDay); }},
+        {"relation added", [&] { Relation::createDefaultFrom(firstTasks[9], secondTasks[0], kFinishToStart, 2 * kDay, document.get()); }},
+        {"effort", [&] { third->effort(6 * kDay); }},
+    };
+    for (const Case &c : cases)
+        expectBoundedLikeARedate(c.edit, c.name);
+}
