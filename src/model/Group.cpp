@@ -801,7 +801,8 @@ OptionalDate Group::enumerateStartDate()
     // Outside a pass the children would each start one of their own: they and what follows them are
     // placed in one ordered walk instead.
     if (Project *p = project(); p && !p->isBulkRedate() && !p->isPassRunning() && !p->isGroupReloadBatched()) {
-        p->redateGroupAndWhatFollows(m_uniqueID);
+        if (!p->noteSettleForBatchEnd(m_uniqueID))
+            p->redateGroupAndWhatFollows(m_uniqueID);
         return m_startDate;
     }
     const quint64 direction = projectDirection();
@@ -1001,7 +1002,8 @@ void Group::settleLength()
     // Settling one group moves what follows it, which can hold other groups through their lengths:
     // an edit settles them all in one ordered walk over what it reaches, as a re-date does.
     if (Project *p = project(); p && !p->isBulkRedate() && !p->isPassRunning() && !p->isGroupReloadBatched()) {
-        p->redateGroupAndWhatFollows(m_uniqueID);
+        if (!p->noteSettleForBatchEnd(m_uniqueID))
+            p->redateGroupAndWhatFollows(m_uniqueID);
         return;
     }
     m_pushing = true;

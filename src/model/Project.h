@@ -283,6 +283,14 @@ public:
     // Outside a pass and a re-date: the group's bound changed, and it is placed with its children and
     // everything that depends on them in one ordered walk, as a re-date places them.
     void redateGroupAndWhatFollows(qint64 groupID);
+    // While the groups of an outline edit reload, or while passes are batched, a group that would
+    // re-date what follows it on its own is noted instead: one ordered walk takes them all at the end.
+    // True when noted.
+    bool noteSettleForBatchEnd(qint64 groupID);
+    // Passes started between these (one per task whose rate changed) place what they reach up to where
+    // they would end in an ordered re-date; those re-dates are joined into one at the end.
+    void beginPassBatch() { ++m_passBatchDepth; }
+    void endPassBatch();
     // The work the passes, the re-dates and the critical path have done since the project was made:
     // items placed (by a pass, a re-date or a group placing its children), critical-path passes and
     // orders of the plan made.
@@ -502,6 +510,13 @@ private:
     quint64 m_redateStamp = 0;
     std::unordered_set<qint64> m_settleOwed;
     bool m_repassRanOut = false;
+    int m_passBatchDepth = 0;
+    bool m_collectingSettles = false;
+    std::unordered_set<qint64> m_batchChanged;
+    std::unordered_set<qint64> m_batchBounds;
+    // What the changed items and the groups whose bound changed reach, re-dated in one ordered walk
+    // and told, with the critical path owed run once.
+    void redateWhatFollows(const std::vector<qint64> &changed, const std::vector<qint64> &bounds);
     WorkDone m_workDone;
     bool m_criticalPathOwed = false;
     int m_criticalPathHoldDepth = 0;
@@ -563,6 +578,27 @@ class DeferProjectReload
 public:
     explicit DeferProjectReload(Project *project);
     ~DeferProjectReload();
+
+private:
+    Project *m_project;
+};
+
+// While alive, the passes started join the re-dates they end in into one, when the outermost batch ends.
+class PassBatch
+{
+public:
+    explicit PassBatch(Project *project) : m_project(project)
+    {
+        if (m_project)
+            m_project->beginPassBatch();
+    }
+    ~PassBatch()
+    {
+        if (m_project)
+            m_project->endPassBatch();
+    }
+    PassBatch(const PassBatch &) = delete;
+    PassBatch &operator=(const PassBatch &) = delete;
 
 private:
     Project *m_project;

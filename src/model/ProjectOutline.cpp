@@ -157,11 +157,23 @@ void Project::endGroupReloadBatch()
     }
     const std::unordered_set<qint64> pending = std::move(m_pendingGroupReloads);
     m_pendingGroupReloads.clear();
-    // Deepest first, so that each group spans children that have settled.
-    for (Group *group : groupsDeepestFirst(pending)) {
+    // Deepest first, so that each group spans children that have settled. A group bound through its
+    // length would each re-date what follows it: they are re-dated together, in one ordered walk.
+    const bool outer = !std::exchange(m_collectingSettles, true);
+    const std::vector<Group *> groups = groupsDeepestFirst(pending);
+    for (Group *group : groups) {
         group->reloadDates();
         group->recalculateResourcesCost();
     }
+    if (!outer)
+        return;
+    m_collectingSettles = false;
+    if (m_passBatchDepth > 0 || m_batchBounds.empty())
+        return;
+    const std::unordered_set<qint64> bounds = std::exchange(m_batchBounds, {});
+    redateWhatFollows({}, std::vector<qint64>(bounds.begin(), bounds.end()));
+    for (Group *group : groups)
+        group->recalculateResourcesCost();
 }
 
 void Project::recalculateGroupCosts()

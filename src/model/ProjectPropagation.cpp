@@ -181,10 +181,16 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         const bool loopReached = std::exchange(m_loopOwed, false) || reachedLoopRegion();
         const bool ranOut = std::exchange(m_repassRanOut, false);
         if (!m_settleOwed.empty() || loopReached || ranOut) {
-            const std::vector<qint64> changed = m_visitedList;
-            std::vector<qint64> bounds(m_settleOwed.begin(), m_settleOwed.end());
-            m_settleOwed.clear();
-            redateReached(changed, bounds);
+            if (m_passBatchDepth > 0) {
+                m_batchChanged.insert(m_visitedList.begin(), m_visitedList.end());
+                m_batchBounds.insert(m_settleOwed.begin(), m_settleOwed.end());
+                m_settleOwed.clear();
+            } else {
+                const std::vector<qint64> changed = m_visitedList;
+                std::vector<qint64> bounds(m_settleOwed.begin(), m_settleOwed.end());
+                m_settleOwed.clear();
+                redateReached(changed, bounds);
+            }
         }
     }
     runOwedCriticalPath();
@@ -511,12 +517,36 @@ void Project::settleLoopRegion()
 
 void Project::redateGroupAndWhatFollows(qint64 groupID)
 {
-    redateReached({}, {groupID});
+    redateWhatFollows({}, {groupID});
+}
+
+bool Project::noteSettleForBatchEnd(qint64 groupID)
+{
+    if (!m_collectingSettles && m_passBatchDepth == 0)
+        return false;
+    m_batchBounds.insert(groupID);
+    return true;
+}
+
+void Project::endPassBatch()
+{
+    if (m_passBatchDepth == 0 || --m_passBatchDepth > 0 || m_collectingSettles)
+        return;
+    if (m_batchChanged.empty() && m_batchBounds.empty())
+        return;
+    const std::unordered_set<qint64> changed = std::exchange(m_batchChanged, {});
+    const std::unordered_set<qint64> bounds = std::exchange(m_batchBounds, {});
+    redateWhatFollows(std::vector<qint64>(changed.begin(), changed.end()), std::vector<qint64>(bounds.begin(), bounds.end()));
+}
+
+void Project::redateWhatFollows(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
+{
+    redateReached(changed, bounds);
     // Outside a pass there are no arrows of its own to announce them with.
     m_passedRelations.clear();
-    const QList<qint64> changed = std::exchange(m_passChanges[true], {});
-    if (!changed.isEmpty())
-        post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), true);
+    const QList<qint64> moved = std::exchange(m_passChanges[true], {});
+    if (!moved.isEmpty())
+        post(QStringLiteral("ChangeTask"), QVariant::fromValue(moved), true);
     runOwedCriticalPath();
 }
 
