@@ -2,6 +2,8 @@
 // items placed, critical-path passes and chart redraws, and leaves every item where a re-date puts it.
 #include "CriticalPathFixture.h"
 
+#include "model/ResourceProtocolGSME.h"
+
 #include <functional>
 #include <map>
 
@@ -116,4 +118,30 @@ TEST_F(EditWork, ARelationIntoAGroupRunsTheCriticalPathOncePerEdit)
     };
     for (const Case &c : cases)
         expectBoundedLikeARedate(c.edit, c.name);
+}
+
+// A person on a task of each group in a row of groups related finish to finish: a new productivity or
+// new units give each of their tasks a new length, and what those reach is re-dated once, not once per
+// task.
+TEST_F(EditWork, APersonsNewRateReDatesWhatTheirTasksReachOnce)
+{
+    paths->setEnabled(true);
+    std::vector<qint64> groups;
+    std::vector<qint64> staffed;
+    for (int g = 0; g < 8; ++g) {
+        const auto [group, tasks] = groupOfTen(g);
+        groups.push_back(group);
+        staffed.push_back(tasks[size_t(g % 10)]);
+    }
+    for (size_t g = 1; g < groups.size(); ++g)
+        Relation::createDefaultFrom(groups[g - 1], groups[g], kFinishToFinish, document.get());
+    const qint64 personID = project->addResource();
+    for (qint64 id : staffed)
+        task(id)->addResourceWithID(personID);
+    project->reDateAllTasks();
+    auto *person = dynamic_cast<ResourceProtocolGSE *>(project->resourceFromID(personID));
+    ASSERT_NE(person, nullptr);
+    expectBoundedLikeARedate([&] { person->productivity(150.0); }, "productivity up");
+    expectBoundedLikeARedate([&] { person->productivity(50.0); }, "productivity down");
+    expectBoundedLikeARedate([&] { person->unit(50.0); }, "units");
 }
