@@ -289,6 +289,12 @@ double Relation::timeDifference(const TaskProtocolMTG *predecessor, const TaskPr
     }
 }
 
+double Relation::timeDifferenceFromFinish(const TaskProtocolMTG *successor) const
+{
+    const double durS = successor ? successor->duration() : 0.0;
+    return m_typeOfRelation == kFinishToFinish ? m_connectionTimeBuffer - durS : m_connectionTimeBuffer;
+}
+
 double Relation::timeDifferenceEndDate() const
 {
     const TaskProtocolMTG *predecessor = fromTask();
@@ -321,11 +327,20 @@ OptionalDate Relation::calculateToTaskStartDate(Project &project, const TaskProt
         return successor ? successor->startDate() : std::nullopt;
     if (!predecessor || !predecessor->startDate())
         return std::nullopt;
-    const double d = timeDifference(predecessor, successor);
+    // A relation from the predecessor's finish is walked from the end it has: its length, measured over
+    // its span at fractional rates, does not walk from its start back to that end.
+    const bool fromFinish = (m_typeOfRelation == kFinishToStart || m_typeOfRelation == kFinishToFinish)
+                            && predecessor->endDate();
+    const Date from = fromFinish ? *predecessor->endDate() : *predecessor->startDate();
+    const double d = fromFinish ? timeDifferenceFromFinish(successor) : timeDifference(predecessor, successor);
     SchedulingEnvironment *engine = p->environment();
-    if (d >= 0)
-        return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);
-    return engine->minusWorkTimeIntervalDuration(predecessor, -d, *predecessor->startDate(), true);
+    if (d < 0)
+        return engine->minusWorkTimeIntervalDuration(predecessor, -d, from, true);
+    const OptionalDate date = engine->addWorkTimeIntervalDuration(predecessor, d, from, true);
+    // The calendar walks whole seconds; a finish inside one is not walked back before it.
+    if (fromFinish && date && *date < from)
+        return from;
+    return date;
 }
 
 OptionalDate Relation::calculateToTaskEndDate() const
