@@ -289,6 +289,18 @@ double Relation::timeDifference(const TaskProtocolMTG *predecessor, const TaskPr
     }
 }
 
+double Relation::timeDifferenceFromFinish(const TaskProtocolMTG *successor) const
+{
+    const double durS = successor ? successor->duration() : 0.0;
+    return m_typeOfRelation == kFinishToFinish ? m_connectionTimeBuffer - durS : m_connectionTimeBuffer;
+}
+
+double Relation::timeDifferenceToStart(const TaskProtocolMTG *predecessor) const
+{
+    const double durP = predecessor ? predecessor->duration() : 0.0;
+    return m_typeOfRelation == kStartToStart ? m_connectionTimeBuffer - durP : m_connectionTimeBuffer;
+}
+
 double Relation::timeDifferenceEndDate() const
 {
     const TaskProtocolMTG *predecessor = fromTask();
@@ -321,11 +333,20 @@ OptionalDate Relation::calculateToTaskStartDate(Project &project, const TaskProt
         return successor ? successor->startDate() : std::nullopt;
     if (!predecessor || !predecessor->startDate())
         return std::nullopt;
-    const double d = timeDifference(predecessor, successor);
+    // A relation from the predecessor's finish is walked from the end it has: its length, measured over
+    // its span at fractional rates, does not walk from its start back to that end.
+    const bool fromFinish = (m_typeOfRelation == kFinishToStart || m_typeOfRelation == kFinishToFinish)
+                            && predecessor->endDate();
+    const Date from = fromFinish ? *predecessor->endDate() : *predecessor->startDate();
+    const double d = fromFinish ? timeDifferenceFromFinish(successor) : timeDifference(predecessor, successor);
     SchedulingEnvironment *engine = p->environment();
-    if (d >= 0)
-        return engine->addWorkTimeIntervalDuration(predecessor, d, *predecessor->startDate(), true);
-    return engine->minusWorkTimeIntervalDuration(predecessor, -d, *predecessor->startDate(), true);
+    if (d < 0)
+        return engine->minusWorkTimeIntervalDuration(predecessor, -d, from, true);
+    const OptionalDate date = engine->addWorkTimeIntervalDuration(predecessor, d, from, true);
+    // The calendar walks whole seconds; a finish inside one is not walked back before it.
+    if (fromFinish && date && *date < from)
+        return from;
+    return date;
 }
 
 OptionalDate Relation::calculateToTaskEndDate() const
@@ -369,11 +390,19 @@ OptionalDate Relation::calculateFromTaskEndDate() const
     const TaskProtocolMTG *successor = toTask();
     if (!successor || !successor->endDate())
         return std::nullopt;
-    const double d = timeDifferenceEndDate();
+    // A relation to the successor's start is walked back from the start it has, as one from a
+    // predecessor's finish is walked forward from that finish.
+    const bool toStart = (m_typeOfRelation == kFinishToStart || m_typeOfRelation == kStartToStart)
+                         && successor->startDate();
+    const Date from = toStart ? *successor->startDate() : *successor->endDate();
+    const double d = toStart ? timeDifferenceToStart(predecessor) : timeDifferenceEndDate();
     SchedulingEnvironment *engine = p->environment();
-    if (d > 0)
-        return engine->minusWorkTimeIntervalDuration(successor, d, *successor->endDate(), false);
-    return engine->addWorkTimeIntervalDuration(successor, -d, *successor->endDate(), false);
+    const OptionalDate date = d > 0 ? engine->minusWorkTimeIntervalDuration(successor, d, from, false)
+                                    : engine->addWorkTimeIntervalDuration(successor, -d, from, false);
+    // The calendar walks whole seconds; a start inside one is not walked on past it.
+    if (toStart && d >= 0 && date && *date > from)
+        return from;
+    return date;
 }
 
 QString Relation::refusalReasonFrom(qint64 from, qint64 to, quint64 type, ProjectHost *document)

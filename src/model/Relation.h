@@ -78,6 +78,10 @@ public:
     double timeDifference() const;
     double timeDifferenceEndDate() const;
     double timeDifference(const TaskProtocolMTG *predecessor, const TaskProtocolMTG *successor) const;
+    // From the predecessor's finish to the successor's start, for a finish-to-start or finish-to-finish relation.
+    double timeDifferenceFromFinish(const TaskProtocolMTG *successor) const;
+    // From the predecessor's finish back from the successor's start, for a finish-to-start or start-to-start relation.
+    double timeDifferenceToStart(const TaskProtocolMTG *predecessor) const;
     OptionalDate calculateToTaskStartDate() const;
     // The same for a caller that already holds the project and both ends (looked up otherwise by identifier).
     OptionalDate calculateToTaskStartDate(Project &project, const TaskProtocolMTG *predecessor,

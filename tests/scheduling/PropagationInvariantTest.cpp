@@ -547,9 +547,9 @@ TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
 }
 
 // Planning forward, a finish-to-start relation without lag starts its successor where its predecessor
-// ends, after every structure edit and the re-date that follows. Disabled: at fractional rates a group's
-// bound is walked from its start by the length measured over its span, which does not walk back to its
-// end (seeds 15 and 18 forward: 25.6 s and 30.7 s early behind a group; 24 forward: 0.6 s behind a task).
+// ends, after every structure edit and the re-date that follows: at fractional rates a predecessor's
+// length, measured over its span, does not walk from its start back to its end (these seeds started a
+// successor 25.6 s and 30.7 s early behind a group, 0.6 s behind a task).
 namespace {
 class FinishToStartAtFractionalRates : public StructureEditPlan
 {
@@ -762,7 +762,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::Combine(::testing:
                                     + (std::get<1>(info.param) ? "Backward" : "Forward");
                          });
 
-INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, FinishToStartAtFractionalRates,
+INSTANTIATE_TEST_SUITE_P(Seeds, FinishToStartAtFractionalRates,
                          ::testing::Values(std::tuple{15u, false}, std::tuple{18u, false}, std::tuple{24u, false}),
                          [](const auto &info) { return std::to_string(std::get<0>(info.param)) + "Forward"; });
 

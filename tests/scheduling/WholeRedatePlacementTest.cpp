@@ -156,3 +156,57 @@ TEST_F(WholeRedatePlacement, AGroupsLengthAtFractionalRatesIsItsSpan)
         project->reDateAllTasks();
     }
 }
+
+// A person at 50 % units and 125 % productivity ends the only task of a group inside a second: a
+// finish-to-start and a finish-to-finish successor of the group start and end at that end, not at the
+// whole second before it, after the edit and after a re-date.
+TEST_F(WholeRedatePlacement, SuccessorsOfAFinishAtFractionalRatesDoNotPrecedeIt)
+{
+    const qint64 g = addGroup();
+    const qint64 t = taskOf(8, g);
+    const qint64 s = taskOf(8);
+    const qint64 m = addMilestone();
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    person->unit(50);
+    person->productivity(125);
+    task(t)->addResourceWithID(person->uniqueID());
+    task(t)->setAssignment(50, person->uniqueID());
+    ASSERT_TRUE(Relation::createDefaultFrom(g, s, kFinishToStart, 0, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(g, m, kFinishToFinish, 0, document.get()));
+    task(t)->effort(11.13 * kOneHour);
+    for (const char *when : {"edited", "re-dated"}) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(span(g), span(t));
+        EXPECT_EQ(item(s)->startDate()->timeIntervalSinceDate(*item(g)->endDate()), 0.0);
+        EXPECT_EQ(item(m)->endDate()->timeIntervalSinceDate(*item(g)->endDate()), 0.0);
+        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+        project->reDateAllTasks();
+    }
+}
+
+// Backward, a group whose only task a person at 50 % units and 125 % productivity starts inside a
+// second: its finish-to-start predecessor, a group, ends no later than that start, and within the
+// second before it, for each of the efforts.
+TEST_F(WholeRedatePlacement, BackwardAPredecessorEndsNoLaterThanAStartAtFractionalRates)
+{
+    const qint64 before = addGroup();
+    taskOf(3, before);
+    const qint64 g = addGroup();
+    const qint64 t = taskOf(8, g);
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    person->unit(50);
+    person->productivity(125);
+    task(t)->addResourceWithID(person->uniqueID());
+    task(t)->setAssignment(50, person->uniqueID());
+    ASSERT_TRUE(Relation::createDefaultFrom(before, g, kFinishToStart, 0, document.get()));
+    project->direction(kDirectionBackward);
+    for (double effort : {11.13, 3.37, 7.77}) {
+        SCOPED_TRACE(effort);
+        task(t)->effort(effort * kOneHour);
+        project->reDateAllTasks();
+        const double gap = item(g)->startDate()->timeIntervalSinceDate(*item(before)->endDate());
+        EXPECT_GE(gap, 0.0) << span(before) << " / " << span(g);
+        EXPECT_LT(gap, 1.0) << span(before) << " / " << span(g);
+        EXPECT_TRUE(brokenRelationBounds(project).isEmpty()) << brokenRelationBounds(project).join('\n').toStdString();
+    }
+}
