@@ -5,11 +5,15 @@
 #include "app/window/MainWindowController.h"
 #include "app/startup/ShellPanels.h"
 #include "document/VLDocument.h"
+#include "model/Project.h"
+#include "model/TaskProtocol.h"
 #include "platform/UserDefaults.h"
+#include "testsupport/LargePlanXml.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <QTemporaryDir>
@@ -210,6 +214,25 @@ protected:
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }
+    // A saved package of `tasks` rows beside the test.
+    QString savedPackage(const QString &name, int tasks)
+    {
+        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
+        for (int i = 1; i < tasks; ++i)
+            document->project()->addNewTask(kTaskKind, -1);
+        const QString package = path(name);
+        EXPECT_TRUE(document->saveToURL(package));
+        return package;
+    }
+    // A small Microsoft Project XML plan of `tasks` rows beside the test.
+    QString savedXml(const QString &name, int tasks)
+    {
+        const QString file = path(name);
+        QFile xml(file);
+        EXPECT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(largeplan::mspdiPlan(tasks));
+        return file;
+    }
     QString recoveryFolder() const { return dir.filePath(QStringLiteral("Recovery")); }
 
     QTemporaryDir dir;

@@ -37,23 +37,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
-    QString savedPackage(const QString &name, int tasks)
-    {
-        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
-        for (int i = 1; i < tasks; ++i)
-            document->project()->addNewTask(kTaskKind, -1);
-        const QString package = path(name);
-        EXPECT_TRUE(document->saveToURL(package));
-        return package;
-    }
-    QString savedXml(const QString &name, int tasks)
-    {
-        const QString file = path(name);
-        QFile xml(file);
-        EXPECT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(largeplan::mspdiPlan(tasks));
-        return file;
-    }
 };
 
 // Memory that runs out at any stretch of an open (the read on its worker, the plan's build or import,

@@ -39,24 +39,6 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return !delegate->isLaunching();
     }
-    QString savedPackage(const QString &name, int tasks)
-    {
-        auto document = VLDocument::initWithType(VLDocument::nativeTypeName());
-        for (int i = 1; i < tasks; ++i)
-            document->project()->addNewTask(kTaskKind, -1);
-        const QString package = path(name);
-        EXPECT_TRUE(document->saveToURL(package));
-        return package;
-    }
-    // A small Microsoft Project XML plan of `tasks` rows.
-    QString savedXml(const QString &name, int tasks)
-    {
-        const QString file = path(name);
-        QFile xml(file);
-        EXPECT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(largeplan::mspdiPlan(tasks));
-        return file;
-    }
 };
 
 TEST_F(OpeningTest, WithoutFilesTheLaunchOpensAnUntitledDocument)
