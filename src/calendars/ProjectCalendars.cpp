@@ -664,8 +664,10 @@ void TQProjectCalendars::applyCalendarChanges()
         target->weekIntervals().setIntervals();
     }
     const bool resourcesAdded = !m_newResources.empty();
-    for (std::unique_ptr<Staff> &staff : m_newResources)
+    for (std::unique_ptr<Staff> &staff : m_newResources) {
+        staff->linkCalendar(project);
         project->addResourceObject(std::move(staff));
+    }
     m_newResources.clear();
 
     // The project schedules on the settings' calendar: it becomes the default one of the list.

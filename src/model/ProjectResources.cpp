@@ -13,11 +13,7 @@ qint64 Project::addResource()
 {
     std::unique_ptr<Staff> staff = Staff::initWithDefaultsAndTitle(newResourceName(), m_document);
     const qint64 id = staff->uniqueID();
-    if (m_document) {
-        std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithResource(staff->title(), m_document);
-        staff->setCalendarID(calendar->uniqueID());
-        addCalendar(std::move(calendar));
-    }
+    staff->linkCalendar(this);
     addResourceObject(std::move(staff));
     post(QStringLiteral("ChangeResourcesCount"));
     return id;

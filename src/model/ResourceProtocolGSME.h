@@ -122,12 +122,12 @@ public:
     void setTotalUses(qint64 value) { m_totalUses = value; }
     std::optional<qint64> calendarID() const { return m_calendarID; }
     void setCalendarID(std::optional<qint64> value) { m_calendarID = value; }
-    // The own calendar only, possibly absent.
+    // The calendar object the resource holds itself (a file's), possibly absent; stored with the resource.
     VLCalendar *realCalendar() const { return m_calendar.get(); }
     const std::shared_ptr<VLCalendar> &calendarObject() const { return m_calendar; }
     void setCalendar(std::shared_ptr<VLCalendar> calendar) { m_calendar = std::move(calendar); }
-    // The own calendar, none when the resource follows the project calendar (what the working-time
-    // engine reads).
+    // The resource's own calendar, none when the resource follows the project calendar (what the
+    // working-time engine reads). A work resource also finds it in the project by its identifier.
     VLCalendar *calendar() const override { return m_calendar.get(); }
     // The calendar the resource works by: its own, or for a work resource without one the project
     // calendar.

@@ -66,8 +66,14 @@ void Staff::linkCalendar(Project *project)
 {
     if (!project || !m_document)
         return;
-    if (m_calendarID && project->calendarsDictionary().contains(*m_calendarID))
+    if (m_calendarID && project->calendarsDictionary().contains(*m_calendarID)) {
+        VLCalendar *held = project->calendarsDictionary().value(*m_calendarID);
+        for (const VLCalendarPtr &calendar : project->calendars()) {
+            if (calendar.get() == held)
+                m_linkedCalendar = calendar;
+        }
         return;
+    }
     std::shared_ptr<VLCalendar> calendar = VLCalendar::initWithResource(m_title, m_document);
     if (m_document->project() != project) {
         // The calendar took its identifier from the document's present project; this one counts its own.
@@ -75,13 +81,24 @@ void Staff::linkCalendar(Project *project)
         project->setCalendarCurID(project->calendarCurID() + 1);
     }
     m_calendarID = calendar->uniqueID();
+    m_linkedCalendar = calendar;
     project->addCalendar(std::move(calendar));
+}
+
+// Read for every task and day a re-date reaches, and on a project not yet the document's (an undo
+// step's): the link is the one made in the person's own project, not looked up in the document's.
+VLCalendar *Staff::calendar() const
+{
+    if (m_calendar)
+        return m_calendar.get();
+    VLCalendar *linked = m_linkedCalendar.lock().get();
+    return linked && m_calendarID && linked->uniqueID() == *m_calendarID ? linked : nullptr;
 }
 
 VLCalendar *Staff::workingCalendar() const
 {
-    if (m_calendar)
-        return m_calendar.get();
+    if (VLCalendar *own = calendar())
+        return own;
     const Project *p = project();
     return p ? p->projectCalendar() : nullptr;
 }

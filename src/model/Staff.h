@@ -24,7 +24,7 @@ public:
     // it with linkCalendar once its calendars are in place.
     static std::unique_ptr<Staff> initWithFactoryObject(const ResourceRecordValues &record, ProjectHost *document);
     // Keeps the calendar identifier when the project holds that calendar; otherwise gives the resource
-    // a calendar of its own in the project.
+    // a calendar of its own in the project. Either way the person then works by that calendar.
     void linkCalendar(Project *project);
     // A work resource in place of a material, under the same identifier; its tasks get 100 %.
     static std::unique_ptr<Staff> initFromMaterial(const Materials &material, ProjectHost *document);
@@ -32,6 +32,11 @@ public:
     static std::unique_ptr<Staff> toStaffFrom(const ResourceProtocolGSME &resource, ProjectHost *document);
 
     int resourceType() const override { return kWorkResource; }
+    // The calendar the person works by, which the scheduling reads and the calendars window edits: the
+    // calendar linked in its project under the person's calendar identifier; a calendar object of its
+    // own that a file brought comes first. None when neither is there: the person then follows the
+    // project calendar.
+    VLCalendar *calendar() const override;
     VLCalendar *workingCalendar() const override;
 
     double productivity() const override { return m_productivity; }
@@ -73,6 +78,9 @@ private:
     void parametersChanged();
     double costOfTask(qint64 taskID) const;
 
+    // The project's calendar under m_calendarID, once linked. Held weakly: the project owns it, and a
+    // calendar the project let go is no longer the person's.
+    std::weak_ptr<VLCalendar> m_linkedCalendar;
     double m_productivity = 100.0;
     qint64 m_totalHours = 0;
     QStringList m_phoneNumbers;

@@ -4,6 +4,7 @@
 #include "model/Project.h"
 #include "model/ResourceProtocolGSME.h"
 #include "model/SchedulingEnvironment.h"
+#include "worktime/TimeLinesCalendarAccess.h"
 #include "worktime/VLCalendar.h"
 
 #include <algorithm>
@@ -99,7 +100,8 @@ QHash<qint64, Date> Task::resourcesFinishesFromStartDate(bool forward, Date date
         if (rate <= 0.0)
             continue;
         const double needed = share / rate;
-        const VLCalendar *calendar = staff->calendar() ? staff->calendar() : projectCalendar;
+        // A person's calendar without a week of its own keeps the project calendar's hours.
+        const VLCalendar *calendar = timelinescalendar::hasWeeklyPlan(staff->calendar()) ? staff->calendar() : projectCalendar;
         const OptionalDate finish = !calendar ? std::nullopt
                                     : forward  ? calendar->addWorkTimeInterval(needed, date, false)
                                                : calendar->minusWorkTimeInterval(needed, date, true);

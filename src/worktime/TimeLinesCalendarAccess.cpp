@@ -44,12 +44,17 @@ bool hasOwnTime(const VLCalendar *calendar)
 
 bool keepsOwnHours(const VLCalendar *calendar, const VLCalendar *projectCalendar)
 {
-    return calendar && calendar != projectCalendar && hasOwnTime(calendar);
+    return calendar && calendar != projectCalendar && (hasOwnTime(calendar) || !calendar->restDays().isEmpty());
 }
 
 bool hasWeeklyPlan(const VLCalendar *calendar)
 {
     return calendar && !calendar->workingPlanCalendar().isEmpty();
+}
+
+bool isRestDay(const VLCalendar *calendar, Date date)
+{
+    return calendar && calendar->isRestDay(CalendarDay::fromDate(date));
 }
 
 bool isException(const VLCalendar *calendar, Date date)

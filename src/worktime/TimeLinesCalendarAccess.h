@@ -32,11 +32,14 @@ std::optional<WorkSpans> dateSpans(const VLCalendar *calendar, Date date);
 // True when the calendar has working time of its own: a weekly plan or an exception list. A resource
 // calendar without either follows the project calendar.
 bool hasOwnTime(const VLCalendar *calendar);
-// True when a resource with this calendar keeps hours apart from the project's.
+// True when a resource with this calendar keeps hours apart from the project's: working time of its
+// own, or days off of its own.
 bool keepsOwnHours(const VLCalendar *calendar, const VLCalendar *projectCalendar);
 // True when the calendar has a weekly plan: a weekday or rest day it leaves out is then a day off, not a
 // day that follows the project calendar.
 bool hasWeeklyPlan(const VLCalendar *calendar);
+// True on the calendar's rest day.
+bool isRestDay(const VLCalendar *calendar, Date date);
 // True on a rest day and on a day with a non-empty exception list.
 bool isException(const VLCalendar *calendar, Date date);
 bool isExceptionDay(const VLCalendar *calendar, const CalendarDay &day);

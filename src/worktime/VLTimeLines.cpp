@@ -39,11 +39,12 @@ PieceSources sourcesFor(const TimeLinesProject *project, const VLCalendar *proje
         const TimeLinesResource *resource = project->timeLinesResource(identifier);
         if (!resource || !resource->calendar() || resource->calendar() == projectCalendar)
             continue;
-        std::optional<WorkSpans> spans = spansFor(resource->calendar(), weekDay, date);
+        const VLCalendar *calendar = resource->calendar();
+        std::optional<WorkSpans> spans = spansFor(calendar, weekDay, date);
         if (!spans) {
-            // A calendar with a week of its own is off on the days it leaves out; one without
-            // follows the project calendar for this day.
-            if (!timelinescalendar::hasWeeklyPlan(resource->calendar()))
+            // A calendar with a week of its own is off on the days it leaves out, and any calendar on
+            // its rest days; one without a week follows the project calendar on its other days.
+            if (!timelinescalendar::hasWeeklyPlan(calendar) && !(date && timelinescalendar::isRestDay(calendar, *date)))
                 continue;
             spans = WorkSpans();
         }
@@ -139,7 +140,7 @@ QList<VLCalendar *> VLTimeLines::calendarsInUse() const
     for (qint64 identifier : m_project->resourcesOrder()) {
         const TimeLinesResource *resource = m_project->timeLinesResource(identifier);
         VLCalendar *calendar = resource ? resource->calendar() : nullptr;
-        if (calendar && calendar != project && timelinescalendar::hasOwnTime(calendar) && !calendars.contains(calendar))
+        if (timelinescalendar::keepsOwnHours(calendar, project) && !calendars.contains(calendar))
             calendars.append(calendar);
     }
     return calendars;

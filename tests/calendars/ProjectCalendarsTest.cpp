@@ -266,6 +266,8 @@ TEST_F(ProjectCalendarsTest, AResourceCalendarComesWithItsResourceOnlyOnOK)
     ASSERT_NE(resource, nullptr);
     EXPECT_EQ(resource->calendarID(), std::optional<qint64>(id));
     ASSERT_TRUE(project->calendarsDictionary().contains(id));
+    // The new person works by the calendar made here.
+    EXPECT_EQ(resource->calendar(), project->calendarsDictionary().value(id));
     EXPECT_EQ(project->calendarsDictionary().value(id)->baseCalendarID(), std::optional<qint64>(linked));
 }
 

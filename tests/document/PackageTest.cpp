@@ -4,8 +4,11 @@
 #include "document/TemplateManager.h"
 #include "document/VLZDocument.h"
 #include "document/WorkWithFileSystem.h"
+#include "model/ProjectSettings.h"
 #include "model/Relation.h"
+#include "model/Staff.h"
 #include "model/Task.h"
+#include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLines.h"
 #include "platform/DateLib.h"
 #include "platform/DiskWrite.h"
@@ -84,6 +87,42 @@ TEST_F(PackageTest, SaveAndOpenRoundTripKeepsTheRecords)
     ASSERT_TRUE(again.readFromURL(path(), &error)) << error.toStdString();
     EXPECT_EQ(projectBytes(again), projectBytes(*saved));
     EXPECT_EQ(again.project()->calendarCurID(), saved->project()->calendarCurID());
+}
+
+// A day off on a person's calendar is saved with the project's calendars: the reopened person works by
+// the same calendar, and a re-date keeps the person's task off that day (Tuesday) as before the save.
+TEST_F(PackageTest, RoundTripKeepsAPersonsDayOffInTheirScheduling)
+{
+    auto saved = VLDocument::initWithType(VLDocument::nativeTypeName());
+    Project *project = saved->project();
+    project->startDate(testsupport::localDate(2026, 3, 2, 8));
+    const qint64 id = project->addResource();
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(id));
+    auto *work = dynamic_cast<Task *>(project->taskFromID(0));
+    ASSERT_TRUE(person && work);
+    work->addResourceWithID(id);
+    work->effort(16 * 3600.0);
+    VLCalendar *days = person->workingCalendar();
+    ASSERT_NE(days, project->projectCalendar());
+    const CalendarDay dayOff = CalendarDay::fromDate(testsupport::localDate(2026, 3, 3, 12));
+    days->addRestDay(dayOff);
+    saved->projectSettings()->calendarWasChanged(days);
+    const OptionalDate end = work->endDate();
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->toIsoString(), testsupport::localDate(2026, 3, 4, 17).toIsoString());
+    QString error;
+    ASSERT_TRUE(saved->saveToURL(path(), &error)) << error.toStdString();
+
+    VLDocument opened;
+    ASSERT_TRUE(opened.readFromURL(path(), &error)) << error.toStdString();
+    const auto *reopened = dynamic_cast<const Staff *>(opened.project()->resourceFromID(id));
+    ASSERT_TRUE(reopened);
+    const VLCalendar *reopenedDays = reopened->workingCalendar();
+    ASSERT_NE(reopenedDays, opened.project()->projectCalendar());
+    EXPECT_EQ(reopenedDays, opened.project()->calendarsDictionary().value(*reopened->calendarID()));
+    EXPECT_TRUE(reopenedDays->isRestDay(dayOff));
+    opened.project()->reDateAllTasks();
+    EXPECT_EQ(opened.project()->taskFromID(0)->endDate(), end);
 }
 
 TEST_F(PackageTest, RoundTripKeepsTasksGroupsMilestonesAndRelations)

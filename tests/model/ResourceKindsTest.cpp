@@ -40,6 +40,9 @@ TEST_F(ResourceTest, NewResourceGetsItsOwnCalendar)
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->title(), staff(id)->title());
     EXPECT_EQ(project->resourcesOrder().last(), id);
+    // The person works by it: it is what the scheduling reads.
+    EXPECT_EQ(staff(id)->calendar(), calendar);
+    EXPECT_EQ(staff(id)->workingCalendar(), calendar);
 
     staff(id)->setTitle(QStringLiteral("Carol"));
     EXPECT_EQ(calendar->title(), QStringLiteral("Carol"));
@@ -198,8 +201,12 @@ TEST_F(ResourceTest, StoredWorkResourceKeepsOrGetsItsCalendar)
     record.uniqueID = 8;
     record.calendarID = known;
     auto kept = Staff::initWithFactoryObject(record, document.get());
+    // Not yet taken over by a project: it follows the project calendar.
+    EXPECT_EQ(kept->calendar(), nullptr);
+    EXPECT_EQ(kept->workingCalendar(), project->projectCalendar());
     kept->linkCalendar(project);
     EXPECT_EQ(kept->calendarID(), known);
+    EXPECT_EQ(kept->calendar(), project->calendarsDictionary().value(known));
 
     const size_t calendars = project->calendars().size();
     record.calendarID = 4242;
@@ -212,6 +219,11 @@ TEST_F(ResourceTest, StoredWorkResourceKeepsOrGetsItsCalendar)
     EXPECT_NE(*made, 4242);
     EXPECT_TRUE(project->calendarsDictionary().contains(*made));
     EXPECT_EQ(project->calendars().size(), calendars + 1);
+    EXPECT_EQ(linked->calendar(), project->calendarsDictionary().value(*made));
+    // A calendar the project lets go is no longer the person's.
+    project->removeCalendar(project->calendarsDictionary().value(*made));
+    EXPECT_EQ(linked->calendar(), nullptr);
+    EXPECT_EQ(linked->workingCalendar(), project->projectCalendar());
 
     // A material keeps what was stored.
     EXPECT_EQ(Materials::initWithFactoryObject(record, document.get())->calendarID(), 4242);
@@ -240,6 +252,8 @@ TEST_F(ResourceTest, RebuiltProjectGivesItsPeopleTheirCalendars)
     VLCalendar *calendar = rebuilt->calendarsDictionary().value(*dora->calendarID());
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->title(), QStringLiteral("Dora"));
+    // Dora works by the rebuilt project's calendar, though the document still holds the present one.
+    EXPECT_EQ(dora->calendar(), calendar);
     EXPECT_GE(*dora->calendarID(), 40);
     EXPECT_GT(rebuilt->calendarCurID(), *dora->calendarID());
     EXPECT_EQ(project->calendars().size(), presentCalendars);

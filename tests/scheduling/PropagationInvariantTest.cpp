@@ -317,10 +317,11 @@ protected:
         }
         default: {
             // A working day of the plan's weeks taken off a calendar, or given back: a person's own
-            // calendar or the project's, which every item without one of its own follows.
+            // calendar, which only that person's work keeps, or the project's, which everyone follows.
             const bool own = pick(0, 1) == 0;
             Staff *person = anyPerson();
             VLCalendar *calendar = own ? person->workingCalendar() : project->projectCalendar();
+            EXPECT_NE(person->workingCalendar(), project->projectCalendar());
             const CalendarDay day = CalendarDay::fromDate(localDate(2026, 1, 5 + pick(0, 25), 12, 0));
             const bool off = !calendar->isRestDay(day);
             if (off)

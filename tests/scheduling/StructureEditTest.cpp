@@ -2,6 +2,13 @@
 // item stands where a whole re-date then puts it, and no loop through a group is let in.
 #include "OutlineFixture.h"
 
+#include "model/ProjectSettings.h"
+#include "model/Staff.h"
+#include "worktime/VLCalendar.h"
+
+#include <functional>
+#include <vector>
+
 using namespace schedtest;
 
 namespace {
@@ -120,5 +127,51 @@ TEST_F(StructureEdit, AnIndentThatWouldCloseALoopThroughGroupsTakesOutTheRelatio
     EXPECT_EQ(item(z)->startDate(), march(1, 8));
     EXPECT_EQ(item(y)->startDate(), item(z)->startDate());
     EXPECT_EQ(item(y)->endDate(), item(z)->endDate());
+    expectARedateMovesNothing();
+}
+
+// Planning backward, a task whose person takes a day off ends the working day before it: the day off is
+// on the person's calendar, the one the project keeps under the person's calendar number, and an indent
+// places the task there as a re-date does (it was left ending on the day off, at 09:13).
+TEST_F(StructureEdit, BackwardAnIndentedTaskEndsBeforeItsPersonsDayOff)
+{
+    const Date dayOff = localDate(2027, 4, 27, 12, 0);
+    const qint64 t0 = 0;
+    const qint64 t1 = addTask();
+    const qint64 t2 = addTask();
+    auto *person = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+    ASSERT_TRUE(person && person->calendarID());
+    VLCalendar *personal = project->calendarsDictionary().value(*person->calendarID());
+    ASSERT_TRUE(personal);
+    const std::vector<std::function<void()>> steps{
+        [&] { project->startDate(localDate(2027, 4, 27, 8, 0)); },
+        [&] {
+            length(t0, 8);
+            length(t1, 8);
+            length(t2, 24.72);
+        },
+        [&] {
+            person->unit(50);
+            person->productivity(125);
+            task(t1)->addResourceWithID(person->uniqueID());
+        },
+        [&] { project->startDate(localDate(2027, 4, 28, 14, 0)); },
+        [&] { project->direction(kDirectionBackward); },
+        [&] { ASSERT_TRUE(Relation::createDefaultFrom(t0, t2, document.get())); },
+        [&] { length(t2, 36.5); },
+        [&] {
+            personal->addRestDay(CalendarDay::fromDate(dayOff));
+            document->projectSettings()->calendarWasChanged(personal);
+        },
+    };
+    for (const auto &step : steps) {
+        step();
+        project->reDateAllTasks();
+    }
+    ASSERT_EQ(task(t1)->resources().value(person->uniqueID()), 50.0);
+
+    project->moveTasksRight({t1});
+    ASSERT_EQ(item(t1)->father(), t0);
+    EXPECT_LT(*item(t1)->endDate(), localDate(2027, 4, 27, 0, 0)) << iso(item(t1)->endDate());
     expectARedateMovesNothing();
 }

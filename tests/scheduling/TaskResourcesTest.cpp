@@ -1,8 +1,12 @@
 #include "SchedulingFixture.h"
 
 #include "model/Materials.h"
+#include "model/ProjectSettings.h"
 #include "model/Staff.h"
+#include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
+
+#include <vector>
 
 using namespace schedtest;
 
@@ -134,4 +138,59 @@ TEST_F(TaskResourcesOnDocumentCalendar, MinimumDurationSharesTheEffort)
     // Ann takes over what Bo leaves after Monday: together they do 1.5 hours of work an hour, so the
     // 16 hours take about 10.67 working hours.
     EXPECT_NEAR(task(0)->minDurationForDate(monday, true), 16.0 / 1.5 * 3600.0, 120.0);
+}
+
+// A day off on one person's calendar (the one the project keeps under the person's calendar number)
+// keeps that person's work off the day; the work of others, and of tasks without people, goes on.
+// Ann is off on Tuesday planning forward from Monday 08:00, on Thursday planning backward to Friday
+// 17:00; Bo works every day. Both tasks of people take 16 hours of Ann's or Bo's work; the task of
+// both takes 24 hours, which both do on Monday (Friday) and Bo alone on the day Ann is off.
+TEST_F(TaskResourcesOnDocumentCalendar, APersonsDayOffKeepsOnlyTheirWorkOffTheDay)
+{
+    struct Case
+    {
+        const char *name;
+        bool backward;
+        int dayOff; // of January 2026
+        // Where each task ends (forward) or starts (backward): nobody, Ann, Bo, Ann and Bo.
+        Date nobody, ann, bo, both;
+    };
+    const Case cases[] = {
+        {"Forward", false, 6, localDate(2026, 1, 6, 17, 0), localDate(2026, 1, 7, 17, 0), localDate(2026, 1, 6, 17, 0),
+         localDate(2026, 1, 6, 17, 0)},
+        {"Backward", true, 8, localDate(2026, 1, 8, 8, 0), localDate(2026, 1, 7, 8, 0), localDate(2026, 1, 8, 8, 0),
+         localDate(2026, 1, 8, 8, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpWith(true);
+        project->startDate(localDate(2026, 1, 5, 8, 0));
+        auto *ann = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+        auto *bo = dynamic_cast<Staff *>(project->resourceFromID(project->addResource()));
+        VLCalendar *annsDays = project->calendarsDictionary().value(*ann->calendarID());
+        ASSERT_TRUE(annsDays);
+        annsDays->addRestDay(CalendarDay::fromDate(localDate(2026, 1, c.dayOff, 12, 0)));
+        document->projectSettings()->calendarWasChanged(annsDays);
+        const qint64 nobody = 0;
+        task(nobody)->duration(16 * 3600.0);
+        const std::vector<std::pair<std::vector<Staff *>, double>> people{{{ann}, 16}, {{bo}, 16}, {{ann, bo}, 24}};
+        std::vector<qint64> ids;
+        for (const auto &[who, hours] : people) {
+            const qint64 id = addTask();
+            for (Staff *person : who)
+                task(id)->addResourceWithID(person->uniqueID());
+            task(id)->effort(hours * 3600.0);
+            ids.push_back(id);
+        }
+        if (c.backward) {
+            project->endDate(localDate(2026, 1, 9, 17, 0));
+            project->direction(kDirectionBackward);
+        }
+        project->reDateAllTasks();
+        const auto placed = [&](qint64 id) { return c.backward ? task(id)->startDate() : task(id)->endDate(); };
+        EXPECT_EQ(placed(nobody), c.nobody) << placed(nobody)->toIsoString().toStdString();
+        EXPECT_EQ(placed(ids[0]), c.ann) << placed(ids[0])->toIsoString().toStdString();
+        EXPECT_EQ(placed(ids[1]), c.bo) << placed(ids[1])->toIsoString().toStdString();
+        EXPECT_EQ(placed(ids[2]), c.both) << placed(ids[2])->toIsoString().toStdString();
+    }
 }
