@@ -786,6 +786,9 @@ void Project::removeResource(qint64 resourceID)
         m_allResources.erase(it);
     assignmentgeneration::bump();
     m_resourcesOrder.removeAll(resourceID);
+    // The working-time lines keep the calendars that cut their days; the person's went with the person.
+    if (m_timeLines)
+        m_timeLines->refreshCalendars();
     QVariantList ids;
     for (qint64 id : taskIDs)
         ids.append(id);

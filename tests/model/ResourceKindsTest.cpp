@@ -1,8 +1,10 @@
 // Work and material resources: defaults, clamped setters and steppers, kind changes, renaming, removal.
 #include "ResourceFixture.h"
 
+#include "model/ProjectSettings.h"
 #include "platform/Localized.h"
 #include "worktime/VLCalendar.h"
+#include "worktime/VLTimeLines.h"
 
 namespace restest {
 namespace {
@@ -49,6 +51,21 @@ TEST_F(ResourceTest, NewResourceGetsItsOwnCalendar)
 
     project->removeResource(id);
     EXPECT_FALSE(project->calendarsDictionary().contains(*calendarID));
+}
+
+// A day off on a person's calendar makes the working-time lines cut their days at it; removing the
+// person takes the calendar out of them too, so that no later growth of the lines reads it.
+TEST_F(ResourceTest, RemovingAPersonWithADayOffTakesTheirCalendarOutOfTheWorkingTime)
+{
+    setUpWith(true);
+    Staff *person = addStaff();
+    VLCalendar *days = person->workingCalendar();
+    ASSERT_NE(days, project->projectCalendar());
+    days->addRestDay(CalendarDay::fromDate(localDate(2026, 1, 6, 12, 0)));
+    document->projectSettings()->calendarWasChanged(days);
+    ASSERT_TRUE(project->timeLines()->allCalendars().contains(days));
+    project->removeResource(person->uniqueID());
+    EXPECT_FALSE(project->timeLines()->allCalendars().contains(days));
 }
 
 // Each setter bounds its value; each stepper goes through its setter.
