@@ -48,6 +48,9 @@ void Project::transformResource(qint64 resourceID, int resourceType)
         return;
     }
     ResourceProtocolGSME *resource = converted.get();
+    // A person again works by the calendar kept under the person's number, as after a reopen.
+    if (auto *staff = dynamic_cast<Staff *>(resource))
+        staff->linkCalendar(this);
     m_allResources[resourceID] = std::move(converted);
     assignmentgeneration::bump();
     // The converted units give the tasks new effort lines, and the engine's lines that still count the

@@ -164,6 +164,10 @@ TEST_F(ResourceTest, KindChangeConvertsTheAssignments)
     EXPECT_EQ(t->resources().value(0), 100.0);
     EXPECT_EQ(staff(0)->unit(), 100.0);
     (void)person;
+    // A person again, who works by the calendar the project kept under the person's number.
+    ASSERT_TRUE(staff(0)->calendarID());
+    EXPECT_EQ(staff(0)->calendar(), project->calendarsDictionary().value(*staff(0)->calendarID()));
+    EXPECT_NE(staff(0)->calendar(), nullptr);
 }
 
 TEST_F(ResourceTest, KindChangeToTheSameOrAnUnknownKindChangesNothing)
