@@ -172,6 +172,8 @@ TEST_F(StructureEdit, BackwardAnIndentedTaskEndsBeforeItsPersonsDayOff)
 
     project->moveTasksRight({t1});
     ASSERT_EQ(item(t1)->father(), t0);
+    // On Monday 26 April, the working day before.
     EXPECT_LT(*item(t1)->endDate(), localDate(2027, 4, 27, 0, 0)) << iso(item(t1)->endDate());
+    EXPECT_GT(*item(t1)->endDate(), localDate(2027, 4, 26, 0, 0)) << iso(item(t1)->endDate());
     expectARedateMovesNothing();
 }
