@@ -375,8 +375,10 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
         const std::shared_ptr<MSPResource> &element = root->pResources->pResource[i + 1];
         // A resource with hours of its own writes its whole week and its exceptions over the base; the
         // others derive from the project calendar unchanged.
-        const VLCalendar *own = resources[i]->realCalendar();
-        const bool ownTime = own && resources[i]->isStaff() && timelinescalendar::hasOwnTime(own);
+        // A person's calendar without a week of its own is not written whole: its empty week would read
+        // as never working.
+        const VLCalendar *own = resources[i]->calendar();
+        const bool ownTime = resources[i]->isStaff() && timelinescalendar::hasWeeklyPlan(own);
         std::shared_ptr<MSPCalendar> calendar;
         if (ownTime) {
             calendar = MSPCalendar::exportCalendar(*own);
@@ -418,7 +420,7 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
     QSet<qint64> ownTimeStaff;
     for (qsizetype i = 0; i < resources.size(); ++i) {
         resourceRank.insert(resources[i]->uniqueID(), i);
-        if (resources[i]->isStaff() && timelinescalendar::hasOwnTime(resources[i]->realCalendar()))
+        if (resources[i]->isStaff() && timelinescalendar::hasWeeklyPlan(resources[i]->calendar()))
             ownTimeStaff.insert(resources[i]->uniqueID());
     }
     plan->tasks.reserve(size_t(ordered.size()));

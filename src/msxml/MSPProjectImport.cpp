@@ -26,6 +26,7 @@
 #include "model/Task.h"
 #include "model/TaskHelper.h"
 #include "model/TextBounds.h"
+#include "worktime/TimeLinesCalendarAccess.h"
 #include "worktime/VLCalendar.h"
 #include "worktime/VLTimeLinePieces.h"
 
@@ -741,7 +742,18 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                         calendar->setIsBaseCalendar(false);
                         if (own->pName)
                             calendar->setTitle(boundedText(*own->pName, TextBounds::kName, told));
-                        resource->setCalendar(std::shared_ptr<VLCalendar>(std::move(calendar)));
+                        // The file's hours go into the calendar the project keeps for the person, which
+                        // the calendars window shows and edits.
+                        if (VLCalendar *kept = staff->calendar()) {
+                            kept->setTitle(calendar->title());
+                            kept->setIsBaseCalendar(false);
+                            kept->setWorkingPlanCalendar(calendar->workingPlanCalendar());
+                            kept->setWorkDayExceptions(calendar->workDayExceptions());
+                            kept->setRestDays(calendar->restDays());
+                            timelinescalendar::rebuildWeekIntervals(kept);
+                        } else {
+                            resource->setCalendar(std::shared_ptr<VLCalendar>(std::move(calendar)));
+                        }
                         ownCalendars = true;
                     } else if (log) {
                         log->append(TQLocalized::string(QStringLiteral("Resource '%1' follows the calendar '%2', which has no "

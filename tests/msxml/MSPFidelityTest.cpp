@@ -690,8 +690,15 @@ TEST(MSPResourceCalendars, TasksKeepTheDatesTheirResourcesOwnHoursGive)
     EXPECT_FALSE(logHas(log, QStringLiteral("follows the calendar"))) << joined(log).toStdString();
     EXPECT_FALSE(logHas(log, QStringLiteral("could not keep"))) << joined(log).toStdString();
     ASSERT_TRUE(resourceNamed(project, QStringLiteral("Cara")));
-    EXPECT_FALSE(resourceNamed(project, QStringLiteral("Cara"))->realCalendar()
-                 && !resourceNamed(project, QStringLiteral("Cara"))->realCalendar()->workingPlanCalendar().isEmpty());
+    EXPECT_FALSE(resourceNamed(project, QStringLiteral("Cara"))->calendar()
+                 && !resourceNamed(project, QStringLiteral("Cara"))->calendar()->workingPlanCalendar().isEmpty());
+    // Each person works by the calendar the project keeps under the person's number, which holds the
+    // file's hours where the file gave some.
+    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cara")}) {
+        const ResourceProtocolGSME *person = resourceNamed(project, name);
+        ASSERT_TRUE(person && person->calendarID()) << name.toStdString();
+        EXPECT_EQ(person->calendar(), project.calendarsDictionary().value(*person->calendarID())) << name.toStdString();
+    }
 }
 
 TEST(MSPResourceCalendars, AResourcesWeekAndDaysOffGoOutAndComeBackTheSame)
@@ -727,8 +734,8 @@ TEST(MSPResourceCalendars, AResourcesWeekAndDaysOffGoOutAndComeBackTheSame)
         const ResourceProtocolGSME *before = resourceNamed(*document->project(), name);
         const ResourceProtocolGSME *after = resourceNamed(*again->project(), name);
         ASSERT_TRUE(before && after) << name.toStdString();
-        const VLCalendar *a = before->realCalendar();
-        const VLCalendar *b = after->realCalendar();
+        const VLCalendar *a = before->calendar();
+        const VLCalendar *b = after->calendar();
         const bool ownBefore = a && !a->workingPlanCalendar().isEmpty();
         const bool ownAfter = b && !b->workingPlanCalendar().isEmpty();
         ASSERT_EQ(ownBefore, ownAfter) << name.toStdString();
