@@ -4,6 +4,7 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "app/startup/InstanceChannel.h"
+#include "app/startup/ShellApplication.h"
 #include "platform/HugePageHeap.h"
 
 int main(int argc, char **argv)
@@ -11,7 +12,7 @@ int main(int argc, char **argv)
     hugepageheap::restartWithHugePages(argv);
     // Files are kept from Qt's options; it is given the rest.
     CommandLine commandLine(argc, argv);
-    QApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+    ShellApplication app(commandLine.qtArgc(), commandLine.qtArgv());
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

@@ -35,6 +35,13 @@ QString openRefusal(const QString &path)
         .arg(QFileInfo(path).fileName());
 }
 
+QString writeRefusal(const QString &path)
+{
+    return TQLocalized::string(QStringLiteral("There is not enough memory to write “%1”. Close other documents or "
+                                              "programs and try again."))
+        .arg(QFileInfo(path).fileName());
+}
+
 void probe(Stage stage)
 {
     if (const std::function<void(Stage)> &given = testProbe())
