@@ -6,10 +6,12 @@
 #include "app/startup/InstanceChannel.h"
 #include "app/startup/ShellApplication.h"
 #include "platform/HugePageHeap.h"
+#include "platform/MemoryShortage.h"
 
 int main(int argc, char **argv)
 {
     hugepageheap::restartWithHugePages(argv);
+    MemoryShortage::holdReserve();
     // Files are kept from Qt's options; it is given the rest.
     CommandLine commandLine(argc, argv);
     ShellApplication app(commandLine.qtArgc(), commandLine.qtArgv());

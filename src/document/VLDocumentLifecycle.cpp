@@ -1236,8 +1236,11 @@ void VLDocument::autosaveWritten()
 void VLDocument::autosaveFailedWith(const QString &reason)
 {
     m_lastAutosaveError = reason;
-    // Tried again a while later (a full disk may have room by then); the window hears of it once.
-    scheduleAutosave();
+    // Tried again a while later (a full disk may have room by then); the window hears of it once. A copy
+    // that ran out of memory is tried again at the next edit: tried meanwhile, it would press the
+    // memory to its end again and again.
+    if (reason != copyWithoutMemory())
+        scheduleAutosave();
     if (!std::exchange(m_autosaveFailureTold, true) && m_windowController)
         m_windowController->autosaveFailed(reason);
 }

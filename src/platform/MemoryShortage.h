@@ -11,8 +11,15 @@
 // recovery copy and an export take the plan's records and encode them in the same way.
 namespace MemoryShortage {
 
-// Runs `work`; false when it could not get the memory it asked for.
+// Runs `work`; false when it could not get the memory it asked for, or, without it begun, when too
+// little room is left to hold back some for what follows a failure.
 bool run(const std::function<void()> &work);
+
+// Holds back some room for what follows a shortage: once a request is refused (or one of the
+// stretches above fails), it is let go, and taken again at the next stretch where there is room.
+void holdReserve();
+// Lets the room held back go: a shortage was met outside the stretches.
+void shortageMet();
 
 // Why the open of the file at `path` stopped there, as its alert says it.
 QString openRefusal(const QString &path);

@@ -6,7 +6,7 @@
 // dropped with a line in the log, and the program goes on: std::bad_alloc must not unwind through the
 // toolkit's own frames (a dialog's event loop among them), which are not made to be left that way and
 // end the program once it reaches them. The stretches that take much memory (an open, a save, an
-// export) catch it nearer and fail with their reason; this is for what is left.
+// export) catch it nearer and fail with their reason; this is for what is left, a paint excepted.
 class ShellApplication : public QApplication
 {
 public:

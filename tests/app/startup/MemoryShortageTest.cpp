@@ -228,9 +228,10 @@ TEST_F(MemoryShortageTest, ASaveOrAnExportThatRunsOutOfMemoryFailsAloneWithTheRe
     EXPECT_NE(reread.project()->taskFromID(added), nullptr);
 }
 
-// A recovery copy whose records cannot be taken for want of memory is told once with the reason, and
-// the next try writes it: the edit is never lost to the shortage.
-TEST_F(MemoryShortageTest, ARecoveryCopyThatRunsOutOfMemoryIsToldAndWrittenLater)
+// A recovery copy whose records cannot be taken for want of memory is told once with the reason, is
+// not tried again until the next edit (which would press the memory to its end again), and then holds
+// both edits.
+TEST_F(MemoryShortageTest, ARecoveryCopyThatRunsOutOfMemoryIsToldAndWrittenAtTheNextEdit)
 {
     delegate->setAutosaveDelay(20);
     MainWindowController *controller = openUntitled();
@@ -242,6 +243,17 @@ TEST_F(MemoryShortageTest, ARecoveryCopyThatRunsOutOfMemoryIsToldAndWrittenLater
             throw std::bad_alloc();
     });
     const qint64 added = document->project()->addNewTask(kTaskKind, -1);
+    document->updateChangeCount(VLDocument::kChangeDone);
+    ASSERT_TRUE(waitFor([&] { return refused > 0 && !panels->alerts.isEmpty(); }));
+    // Not tried again on its own.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(document->isAutosavePending());
+
+    const qint64 next = document->project()->addNewTask(kTaskKind, -1);
     document->updateChangeCount(VLDocument::kChangeDone);
     ASSERT_TRUE(waitFor([&] {
         return refused > 1 && QFileInfo::exists(document->recoveryURL()) && !document->isAutosaveWriting();
@@ -257,6 +269,7 @@ TEST_F(MemoryShortageTest, ARecoveryCopyThatRunsOutOfMemoryIsToldAndWrittenLater
     QString error;
     ASSERT_TRUE(recovered.readFromURL(copy, &error)) << error.toStdString();
     EXPECT_NE(recovered.project()->taskFromID(added), nullptr);
+    EXPECT_NE(recovered.project()->taskFromID(next), nullptr);
 }
 
 } // namespace
