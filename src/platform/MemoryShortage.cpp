@@ -62,6 +62,24 @@ std::function<void(Stage)> &testProbe()
 
 } // namespace
 
+void checkRoom(std::size_t bytes)
+{
+    // Looked at after every few megabytes a thread asks for, so that the cost stays out of sight.
+    constexpr std::size_t kCheckEvery = std::size_t(4) << 20;
+    constexpr std::size_t kMargin = std::size_t(32) << 20;
+    thread_local std::size_t asked = 0;
+    asked += bytes;
+    if (asked < kCheckEvery)
+        return;
+    asked = 0;
+    void *probe = mapReserve(kMargin);
+    if (!probe) {
+        releaseReserve();
+        throw std::bad_alloc();
+    }
+    ::munmap(probe, kMargin);
+}
+
 void holdReserve()
 {
     retakeReserve();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 // Opening a large plan takes memory in a few large stretches: the read, the plan's build, the first
@@ -20,6 +21,11 @@ bool run(const std::function<void()> &work);
 void holdReserve();
 // Lets the room held back go: a shortage was met outside the stretches.
 void shortageMet();
+// Throws std::bad_alloc, now and then, where the room left is nearly gone: pressed to its last byte,
+// some of the toolkit's requests fail without a word and their null is used, so the program's own
+// requests are refused a little before that. For the program's allocation function, `bytes` the size
+// it is asked for.
+void checkRoom(std::size_t bytes);
 
 // Why the open of the file at `path` stopped there, as its alert says it.
 QString openRefusal(const QString &path);
