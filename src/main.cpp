@@ -4,14 +4,36 @@
 #include "app/startup/CommandLine.h"
 #include "app/startup/ShellApplicationInfo.h"
 #include "app/startup/InstanceChannel.h"
+#include "app/startup/ShellApplication.h"
 #include "platform/HugePageHeap.h"
+#include "platform/MemoryShortage.h"
+
+#include <cstdlib>
+#include <new>
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The program's requests are refused a little before the room runs out (see MemoryShortage).
+void *operator new(std::size_t size)
+{
+    MemoryShortage::checkRoom(size);
+    for (;;) {
+        if (void *block = std::malloc(size ? size : 1))
+            return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+#endif
 
 int main(int argc, char **argv)
 {
     hugepageheap::restartWithHugePages(argv);
+    MemoryShortage::holdReserve();
     // Files are kept from Qt's options; it is given the rest.
     CommandLine commandLine(argc, argv);
-    QApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+    ShellApplication app(commandLine.qtArgc(), commandLine.qtArgv());
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

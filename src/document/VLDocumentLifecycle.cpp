@@ -86,6 +86,22 @@ QString basesPath(const QString &fileName)
     return VLDocumentPackage::basesFolderName() + QLatin1Char('/') + fileName;
 }
 
+// Why a recovery copy was not written where memory ran out for it.
+QString copyWithoutMemory()
+{
+    return TQLocalized::string(QStringLiteral("The recovery copy could not be written: there is not enough memory."));
+}
+
+// Runs `take`, which takes the plan's records on the window's thread; false where memory ran out for
+// it. What was being made ahead may then be half-made: the caller drops it.
+bool tookWithMemory(const std::function<void()> &take)
+{
+    return MemoryShortage::run([&] {
+        MemoryShortage::probe(MemoryShortage::Stage::Take);
+        take();
+    });
+}
+
 QString previewPath()
 {
     return VLDocumentPackage::quickLookFolderName() + QLatin1Char('/') + VLDocumentPackage::previewFileName();
@@ -510,6 +526,8 @@ struct VLDocument::SaveJob
     // package that save leaves, checked against what it wrote.
     QString path;
     std::optional<QByteArray> expectedOnDisk;
+    // Its records could not be taken for want of memory: nothing is written, and the reason is told.
+    bool outOfMemory = false;
 };
 
 // The package being saved on the worker, and what it reports back.
@@ -624,25 +642,41 @@ void VLDocument::saveAfterTheOneInFlight(SaveFinished finished, const QString &p
 VLDocument::SaveJob VLDocument::takeSaveJob()
 {
     SaveJob job;
-    // Every saved package carries the chart's picture, not only the one saved on closing: taken here,
-    // encoded with the records on the worker.
-    job.picture = m_previewSource ? m_previewSource->previewPicture() : QImage();
-    if (job.picture.isNull())
-        addPreviewImage();
-    // Taken here, the only thread that touches the model, as autosave takes them: the records shared
-    // with the undo steps where items did not change. Encoding and writing them is the worker's.
-    job.projectRecord = projectRecordForWriting();
-    const QByteArray settingsData = settingsEntryData();
-    if (!settingsData.isEmpty())
-        m_package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
-    job.package = m_package;
     job.writer = m_packageWriter;
     job.contentState = m_contentState;
+    job.outOfMemory = !tookWithMemory([&] {
+        // Every saved package carries the chart's picture, not only the one saved on closing: taken
+        // here, encoded with the records on the worker.
+        job.picture = m_previewSource ? m_previewSource->previewPicture() : QImage();
+        if (job.picture.isNull())
+            addPreviewImage();
+        // Taken here, the only thread that touches the model, as autosave takes them: the records
+        // shared with the undo steps where items did not change. Encoding and writing them is the
+        // worker's.
+        job.projectRecord = projectRecordForWriting();
+        const QByteArray settingsData = settingsEntryData();
+        if (!settingsData.isEmpty())
+            m_package.setData(VLDocumentPackage::settingsEntryName(), settingsData);
+        job.package = m_package;
+    });
+    if (job.outOfMemory) {
+        m_recordsAhead.reset();
+        job.projectRecord.reset();
+        job.picture = QImage();
+    }
     return job;
 }
 
 void VLDocument::launchSave(SaveJob job, bool followsSave)
 {
+    if (job.outOfMemory) {
+        // Nothing is written: the package stays the last save, the window edited, and its recovery
+        // copy goes on being kept.
+        scheduleAutosave();
+        if (job.finished)
+            job.finished(false, MemoryShortage::writeRefusal(job.path.isEmpty() ? m_fileURL : job.path), false);
+        return;
+    }
     // The save in flight, whose end saveWritten() reports to `finished`.
     if (!m_save) {
         m_save.reset(new PackageSave);
@@ -687,42 +721,54 @@ void VLDocument::startSaveWorker(SaveJob job)
          packagePath = job.path,
          writer = job.writer, expectedOnDisk = std::move(job.expectedOnDisk), picture = std::move(job.picture),
          written = m_save->written, total = m_save->total]() mutable -> PackageSave::Result {
+            const auto write = [&]() -> PackageSave::Result {
+                PackageSave::Result result;
+                MemoryShortage::probe(MemoryShortage::Stage::Write);
+                // A plan that could not be opened again is not written: the package stays the last save.
+                // Checked on what is written, as an opening checks it.
+                if (const QString outside = projectRecord ? PackageRecords::datesOutsideYears(*projectRecord) : QString();
+                    !outside.isEmpty()) {
+                    result.error = outside + QLatin1Char(' ')
+                        + TQLocalized::string(QStringLiteral("A package with such dates could not be opened again, so it was "
+                                                             "not written: take back the edit that carried the plan there."));
+                    return result;
+                }
+                if (!picture.isNull()) {
+                    result.previewJPEG = PreviewImageSource::encodeJPEG(picture);
+                    picture = QImage();
+                    if (!result.previewJPEG.isEmpty())
+                        package.setData(previewPath(), result.previewJPEG);
+                }
+                result.projectData = projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
+                projectRecord.reset();
+                if (!result.projectData.isEmpty())
+                    package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
+                // Opening refuses a package without its plan.
+                if (!package.contains(VLDocumentPackage::projectEntryName())) {
+                    result.error = TQLocalized::string(QStringLiteral("The document holds no project, so it was not saved: "
+                                                                      "a package without one would not open again."));
+                    return result;
+                }
+                qint64 bytes = 0;
+                for (const QString &entry : package.paths())
+                    bytes += package.data(entry).size();
+                *total = bytes;
+                CountingWriter counting(writer, written.get());
+                result.saved = package.writeToFolder(packagePath, &result.error, &counting, &result.fingerprint,
+                                                     expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk,
+                                                     PackageWriteKind::Document, result.written.get(), &held);
+                if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
+                    result.error = TQLocalized::string(QStringLiteral("The document could not be saved."));
+                return result;
+            };
+            // A plan that takes more memory to encode than there is left is not saved: the package stays
+            // as it was (it is replaced only once the new one was written whole), and the reason is told.
             PackageSave::Result result;
-            // A plan that could not be opened again is not written: the package stays the last save.
-            // Checked on what is written, as an opening checks it.
-            if (const QString outside = projectRecord ? PackageRecords::datesOutsideYears(*projectRecord) : QString();
-                !outside.isEmpty()) {
-                result.error = outside + QLatin1Char(' ')
-                    + TQLocalized::string(QStringLiteral("A package with such dates could not be opened again, so it was "
-                                                         "not written: take back the edit that carried the plan there."));
-                return result;
+            if (!MemoryShortage::run([&] { result = write(); })) {
+                projectRecord.reset();
+                result = PackageSave::Result();
+                result.error = MemoryShortage::writeRefusal(packagePath);
             }
-            if (!picture.isNull()) {
-                result.previewJPEG = PreviewImageSource::encodeJPEG(picture);
-                picture = QImage();
-                if (!result.previewJPEG.isEmpty())
-                    package.setData(previewPath(), result.previewJPEG);
-            }
-            result.projectData = projectRecord ? KeyedArchiver::archivedDataWithRootObject(*projectRecord) : QByteArray();
-            projectRecord.reset();
-            if (!result.projectData.isEmpty())
-                package.setData(VLDocumentPackage::projectEntryName(), result.projectData);
-            // Opening refuses a package without its plan.
-            if (!package.contains(VLDocumentPackage::projectEntryName())) {
-                result.error = TQLocalized::string(QStringLiteral("The document holds no project, so it was not saved: "
-                                                                  "a package without one would not open again."));
-                return result;
-            }
-            qint64 bytes = 0;
-            for (const QString &entry : package.paths())
-                bytes += package.data(entry).size();
-            *total = bytes;
-            CountingWriter counting(writer, written.get());
-            result.saved = package.writeToFolder(packagePath, &result.error, &counting, &result.fingerprint,
-                                                 expectedOnDisk ? &*expectedOnDisk : nullptr, &result.changedOnDisk,
-                                                 PackageWriteKind::Document, result.written.get(), &held);
-            if (!result.saved && result.error.isEmpty() && !result.changedOnDisk)
-                result.error = TQLocalized::string(QStringLiteral("The document could not be saved."));
             return result;
         }));
 }
@@ -884,9 +930,14 @@ void VLDocument::setAutosaveDelay(int milliseconds)
         m_autosaveTimer->setSingleShot(true);
         m_autosaveTimer->callOnTimeout([this] {
             // A drag or an edit in several steps is not saved half-way: try again a while later.
+            bool made = false;
             if (autosaveIsPostponed())
                 scheduleAutosave();
-            else if (!makeRecordsAheadSlice())
+            else if (!tookWithMemory([&] { made = makeRecordsAheadSlice(); })) {
+                m_recordsAhead.reset();
+                autosaveFailedWith(copyWithoutMemory());
+            }
+            else if (!made)
                 m_autosaveTimer->start(0); // the rest in the next passes of the event loop
             else
                 startAutosave();
@@ -1080,8 +1131,16 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
     // Taken here, the only thread that touches the model: the records shared with the undo steps where
     // items did not change, the settings' record and the package's other entries. Encoding and writing
     // them is the worker's.
-    std::shared_ptr<ProjectSerializingFactory> projectRecord = projectRecordForWriting();
-    QByteArray settingsData = settingsEntryData();
+    std::shared_ptr<ProjectSerializingFactory> projectRecord;
+    QByteArray settingsData;
+    if (!tookWithMemory([&] {
+            projectRecord = projectRecordForWriting();
+            settingsData = settingsEntryData();
+        })) {
+        m_recordsAhead.reset();
+        autosaveFailedWith(copyWithoutMemory());
+        return;
+    }
     VLDocumentPackage package = m_package;
     const QString copy = m_recoveryURL;
     RecoveryCopyInfo info;
@@ -1139,7 +1198,7 @@ void VLDocument::writeRecoveryCopy(bool duringSave)
                 writer->setEncoding(false);
                 if (!QFileInfo::exists(copy) && !writer->isStopped())
                     DocumentRecovery::removeCopy(copy);
-                return TQLocalized::string(QStringLiteral("The recovery copy could not be written: there is not enough memory."));
+                return copyWithoutMemory();
             }
             return failure;
         }));
@@ -1177,8 +1236,11 @@ void VLDocument::autosaveWritten()
 void VLDocument::autosaveFailedWith(const QString &reason)
 {
     m_lastAutosaveError = reason;
-    // Tried again a while later (a full disk may have room by then); the window hears of it once.
-    scheduleAutosave();
+    // Tried again a while later (a full disk may have room by then); the window hears of it once. A copy
+    // that ran out of memory is tried again at the next edit: tried meanwhile, it would press the
+    // memory to its end again and again.
+    if (reason != copyWithoutMemory())
+        scheduleAutosave();
     if (!std::exchange(m_autosaveFailureTold, true) && m_windowController)
         m_windowController->autosaveFailed(reason);
 }

@@ -3,10 +3,12 @@
 #include "InspectorFixture.h"
 
 #include "inspectors/ProjectInspectorController.h"
+#include "inspectors/ResourceInspectorController.h"
 #include "model/Currency.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "model/Task.h"
+#include "model/TaskProtocol.h"
 #include "table/GanttTableColumns.h"
 #include "table/GanttTableModel.h"
 #include "table/GanttTableViewController.h"
@@ -60,10 +62,22 @@ TEST_F(NumberTextsTest, CostsCurrencySamplesAndDurationsShareTheLocalesDecimalSe
     const Case cases[] = {{"de_DE", QLatin1Char(',')}, {"en_US", QLatin1Char('.')}, {"fr_FR", QLatin1Char(',')}};
     auto *task = dynamic_cast<Task *>(project->allTasks().begin()->second.get());
     ASSERT_NE(task, nullptr);
+    const QLocale before;
+    // Beside it a task and a person that cost nothing: zero is written as every other amount.
+    const qint64 free = project->addNewTask(kTaskKind, -1);
+    project->addResource();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale);
         const testsupport::ZoneAndLocale locale{QLocale(QString::fromLatin1(c.locale))};
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         document->projectSettings()->setCurrency(Currency(QStringLiteral("EUR")));
+        // As a new plan shows it: nothing costs anything yet.
+        task->taskCost(0);
+        showTab(VLTabBarController::ProjectTab);
+        const QString zeroTotal = tabs->projectInspectorController()->textFieldTotalCost()->text();
+        showTab(VLTabBarController::ResourceTab);
+        const QString zeroCostUse = tabs->resourceInspectorController()->textFieldCostUse()->text();
+
         task->taskCost(1234.5);
         task->setDurationValue(8 * 3600.0 + 1.5 * 3600.0);
         showTab(VLTabBarController::ProjectTab);
@@ -74,10 +88,20 @@ TEST_F(NumberTextsTest, CostsCurrencySamplesAndDurationsShareTheLocalesDecimalSe
             pane->textFieldTotalCost()->text(),
             pane->comboBoxCurrency()->itemText(pane->comboBoxCurrency()->findData(QStringLiteral("EUR"))),
             outlineText(task->uniqueID(), "duration"),
+            zeroTotal,
+            zeroCostUse,
+            outlineText(free, "totalTaskCost"),
         };
         for (const QString &text : texts)
             EXPECT_EQ(separatorsBetweenDigits(text), QSet<QChar>{c.decimals}) << text.toStdString();
+        // Where the symbol stands beside zero is where it stands beside any amount.
+        const QString amount = pane->textFieldTotalCost()->text();
+        const QString zero = Currency(QStringLiteral("EUR")).stringLikeCostFromDouble(0);
+        for (const QString &text : {zeroTotal, zeroCostUse, outlineText(free, "totalTaskCost")})
+            EXPECT_EQ(text, zero);
+        EXPECT_EQ(amount.indexOf(QChar(0x20AC)) == 0, zero.indexOf(QChar(0x20AC)) == 0) << amount.toStdString();
     }
+    QLocale::setDefault(before);
 }
 
 TEST_F(NumberTextsTest, EveryCurrencyOfTheListCanBeToldApartAndIsDrawn)

@@ -1,6 +1,7 @@
 #include "app/exchange/BackgroundExport.h"
 
 #include "platform/Localized.h"
+#include "platform/MemoryShortage.h"
 #include "platform/ReadProgress.h"
 
 #include <QFile>
@@ -92,7 +93,8 @@ BackgroundExport *BackgroundExport::start(QObject *owner, QWidget *window, const
     job->m_sinceStart.start();
     job->m_ticks.start();
     job->m_watcher.setFuture(QtConcurrent::run([shared = job->m_shared, path = job->m_hidden, writer = std::move(writer),
-                                                 hook = stepHookForTesting(), folder = info.absolutePath()]() {
+                                                 hook = stepHookForTesting(), folder = info.absolutePath(),
+                                                 target = info.absoluteFilePath()]() {
         removeLeftovers(folder);
         ReadProgress progress([&shared, &hook](int done) {
             shared->done.store(done, std::memory_order_relaxed);
@@ -101,7 +103,15 @@ BackgroundExport *BackgroundExport::start(QObject *owner, QWidget *window, const
             return !shared->canceled.load();
         });
         Result result;
-        result.written = writer(path, &progress, &result.error) && progress.finish();
+        // A plan that takes more memory to write than there is left is not exported: the file is not
+        // put in place, and the reason is told.
+        if (!MemoryShortage::run([&] {
+                MemoryShortage::probe(MemoryShortage::Stage::Write);
+                result.written = writer(path, &progress, &result.error) && progress.finish();
+            })) {
+            result.written = false;
+            result.error = MemoryShortage::writeRefusal(target);
+        }
         return result;
     }));
     return job;

@@ -11,6 +11,7 @@
 #include "platform/DiskWrite.h"
 #include "platform/KeyedArchiver.h"
 #include "platform/Localized.h"
+#include "platform/MemoryShortage.h"
 #include "platform/ReadProgress.h"
 #include "print/DocumentPrinting.h"
 #include "print/PageOutput.h"
@@ -216,19 +217,22 @@ bool startFileExport(QObject *owner, QWidget *window, VLDocument *document, int 
 {
     if (!document || !document->project())
         return fail(error, localized("There is nothing to export."));
-    BackgroundExport::Writer writer;
-    switch (format) {
-    case ExportFormats::MicrosoftProjectXML:
-        writer = mspconvert::prepareExport(document, Date::now(), error, notice);
-        break;
-    case ExportFormats::Archive:
-        // The document as the window shows it, unsaved edits included; the package stays the last
-        // explicit save, so Revert to Saved still goes back to it.
-        writer = prepareArchive(document);
-        break;
-    default:
+    if (format != ExportFormats::MicrosoftProjectXML && format != ExportFormats::Archive)
         return fail(error, localized("This format cannot be exported here."));
-    }
+    BackgroundExport::Writer writer;
+    // The plan as it is now is taken here, on the window's thread: where memory runs out for it,
+    // nothing is exported and the window goes on.
+    if (!MemoryShortage::run([&] {
+            MemoryShortage::probe(MemoryShortage::Stage::Take);
+            if (format == ExportFormats::MicrosoftProjectXML) {
+                writer = mspconvert::prepareExport(document, Date::now(), error, notice);
+            } else {
+                // The document as the window shows it, unsaved edits included; the package stays the
+                // last explicit save, so Revert to Saved still goes back to it.
+                writer = prepareArchive(document);
+            }
+        }))
+        return fail(error, MemoryShortage::writeRefusal(path));
     return writer && BackgroundExport::start(owner, window, path, std::move(writer), finished, error);
 }
 

@@ -579,7 +579,12 @@ void AppDelegate::discardLackingMemory(VLDocument *document)
     MainWindowController *controller = windowControllerForDocument(document);
     if (!controller || !controller->lackedMemory())
         return;
-    if (m_openProgress) {
+    // An alert over the window (that of its recovery copy, say) is answered first: it lives in a
+    // frame further down, and would go with the window.
+    bool alertOver = false;
+    for (QObject *above = QApplication::activeModalWidget(); above && !alertOver; above = above->parent())
+        alertOver = above == controller->window();
+    if (m_openProgress || alertOver) {
         QTimer::singleShot(50, this, [this, document] { discardLackingMemory(document); });
         return;
     }

@@ -1,6 +1,9 @@
 // An open that cannot get the memory it needs stops with the reason and takes nothing else with it.
 #include "../ShellFixture.h"
 
+#include "app/exchange/ExportDialog.h"
+#include "app/exchange/ExportFormats.h"
+#include "app/menus/FileMenu.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
@@ -8,8 +11,11 @@
 #include "platform/MemoryShortage.h"
 #include "testsupport/LargePlanXml.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 
 #include <new>
 
@@ -36,6 +42,17 @@ protected:
         while (!done() && clock.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
+    }
+    // Every file under `folder` with its bytes.
+    static QMap<QString, QByteArray> filesUnder(const QString &folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            files.insert(QDir(folder).relativeFilePath(file.fileName()), file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return files;
     }
 };
 
@@ -112,6 +129,147 @@ TEST_F(MemoryShortageTest, AnOpenThatRunsOutOfMemoryGoesAloneWithTheReason)
     QString error;
     ASSERT_TRUE(reread.readFromURL(path(QStringLiteral("Work.vpj")), &error)) << error.toStdString();
     EXPECT_NE(reread.project()->taskFromID(kept), nullptr);
+}
+
+// Memory that runs out while a save or an export takes the plan (on the window's thread) or encodes
+// it (on its worker) fails that command with the reason and takes nothing else with it: the plan stays
+// open and edited, the package and an earlier export stay as they were, with nothing left beside them,
+// and with memory the same commands write.
+TEST_F(MemoryShortageTest, ASaveOrAnExportThatRunsOutOfMemoryFailsAloneWithTheReason)
+{
+    // No recovery copy meanwhile: each command here is the only one that takes the plan.
+    delegate->setAutosaveDelay(0);
+    const QString package = savedPackage(QStringLiteral("Plan.vpj"), 20);
+    VLDocument *document = delegate->openDocument(package);
+    ASSERT_NE(document, nullptr);
+    MainWindowController *controller = delegate->windowControllerForDocument(document);
+    ASSERT_NE(controller, nullptr);
+    const qint64 added = document->project()->addNewTask(kTaskKind, -1);
+    document->updateChangeCount(VLDocument::kChangeDone);
+    ASSERT_TRUE(waitFor([&] { return !document->undoManager()->recordMemo()->isEmpty(); }));
+    const QMap<QString, QByteArray> saved = filesUnder(package);
+    const QString exports = path(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(exports));
+
+    enum class Command { Save, Export };
+    const struct
+    {
+        const char *name;
+        Stage stage;
+        Command command;
+        ExportFormats::Format format;
+        const char *file;
+    } cases[] = {
+        {"taking the plan to save it", Stage::Take, Command::Save, ExportFormats::MicrosoftProjectXML, "Plan.vpj"},
+        {"encoding the saved plan", Stage::Write, Command::Save, ExportFormats::MicrosoftProjectXML, "Plan.vpj"},
+        {"taking the plan to export it", Stage::Take, Command::Export, ExportFormats::MicrosoftProjectXML, "Old.xml"},
+        {"writing the XML file", Stage::Write, Command::Export, ExportFormats::MicrosoftProjectXML, "Old.xml"},
+        {"writing the archive", Stage::Write, Command::Export, ExportFormats::Archive, "Old.vpjz"},
+    };
+    const auto run = [&](Command command, ExportFormats::Format format, const QString &target) {
+        if (command == Command::Save) {
+            controller->saveAction()->trigger();
+            return waitFor([&] { return !document->isSaving(); });
+        }
+        panels->exportAnswers.push_back({target, format, ExportFormats::ChartAndOutline});
+        controller->fileMenu()->itemExport()->trigger();
+        waitForBackgroundExports();
+        return true;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QString::fromUtf8(c.file);
+        const QString target = c.command == Command::Save ? package : exports + QLatin1Char('/') + file;
+        if (c.command == Command::Export) {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const QMap<QString, QByteArray> exported = filesUnder(exports);
+        int refused = 0;
+        MemoryShortage::setProbeForTesting([&](Stage stage) {
+            if (stage == c.stage && refused++ == 0)
+                throw std::bad_alloc();
+        });
+        panels->alerts.clear();
+        ASSERT_TRUE(run(c.command, c.format, target));
+        MemoryShortage::setProbeForTesting({});
+        EXPECT_EQ(refused, 1);
+        ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(panels->alerts[0].contains(c.command == Command::Save ? QStringLiteral("could not be saved")
+                                                                          : QStringLiteral("could not be exported")))
+            << panels->alerts[0].toStdString();
+        EXPECT_TRUE(panels->alerts[1].startsWith(QStringLiteral("There is not enough memory to write “%1”").arg(file)))
+            << panels->alerts[1].toStdString();
+
+        EXPECT_EQ(delegate->windowControllers().size(), 1);
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_TRUE(controller->window()->isWindowModified());
+        EXPECT_NE(document->project()->taskFromID(added), nullptr);
+        EXPECT_EQ(filesUnder(package), saved);
+        EXPECT_EQ(filesUnder(exports), exported);
+    }
+
+    // With memory the same commands write, and the package holds the edit.
+    panels->alerts.clear();
+    for (const auto &c : cases) {
+        if (c.command == Command::Export) {
+            ASSERT_TRUE(run(c.command, c.format, exports + QLatin1Char('/') + QString::fromUtf8(c.file)));
+        }
+    }
+    ASSERT_TRUE(run(Command::Save, ExportFormats::MicrosoftProjectXML, package));
+    EXPECT_TRUE(panels->alerts.isEmpty()) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(document->isDocumentEdited());
+    for (const char *file : {"Old.xml", "Old.vpjz"})
+        EXPECT_GT(QFileInfo(exports + QLatin1Char('/') + QString::fromUtf8(file)).size(), 3) << file;
+    VLDocument reread;
+    QString error;
+    ASSERT_TRUE(reread.readFromURL(package, &error)) << error.toStdString();
+    EXPECT_NE(reread.project()->taskFromID(added), nullptr);
+}
+
+// A recovery copy whose records cannot be taken for want of memory is told once with the reason, is
+// not tried again until the next edit (which would press the memory to its end again), and then holds
+// both edits.
+TEST_F(MemoryShortageTest, ARecoveryCopyThatRunsOutOfMemoryIsToldAndWrittenAtTheNextEdit)
+{
+    delegate->setAutosaveDelay(20);
+    MainWindowController *controller = openUntitled();
+    ASSERT_NE(controller, nullptr);
+    VLDocument *document = controller->document();
+    int refused = 0;
+    MemoryShortage::setProbeForTesting([&](Stage stage) {
+        if (stage == Stage::Take && refused++ == 0)
+            throw std::bad_alloc();
+    });
+    const qint64 added = document->project()->addNewTask(kTaskKind, -1);
+    document->updateChangeCount(VLDocument::kChangeDone);
+    ASSERT_TRUE(waitFor([&] { return refused > 0 && !panels->alerts.isEmpty(); }));
+    // Not tried again on its own.
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(document->isAutosavePending());
+
+    const qint64 next = document->project()->addNewTask(kTaskKind, -1);
+    document->updateChangeCount(VLDocument::kChangeDone);
+    ASSERT_TRUE(waitFor([&] {
+        return refused > 1 && QFileInfo::exists(document->recoveryURL()) && !document->isAutosaveWriting();
+    }));
+    MemoryShortage::setProbeForTesting({});
+    const QString copy = document->recoveryURL();
+
+    ASSERT_EQ(panels->alerts.size(), 2) << panels->alerts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(panels->alerts[0].startsWith(QStringLiteral("No recovery copy"))) << panels->alerts[0].toStdString();
+    EXPECT_TRUE(panels->alerts[1].contains(QStringLiteral("not enough memory"))) << panels->alerts[1].toStdString();
+    EXPECT_TRUE(document->isDocumentEdited());
+    VLDocument recovered;
+    QString error;
+    ASSERT_TRUE(recovered.readFromURL(copy, &error)) << error.toStdString();
+    EXPECT_NE(recovered.project()->taskFromID(added), nullptr);
+    EXPECT_NE(recovered.project()->taskFromID(next), nullptr);
 }
 
 } // namespace
