@@ -191,6 +191,8 @@ void Project::moveTasksDown()
 // where it would land after the group's last row goes into the group.
 void Project::moveTaskBlocks(bool up)
 {
+    // Its steps' passes wait for the edit's one re-date.
+    const PassBatch passes(this, true);
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
     bool moved = false;
@@ -267,6 +269,8 @@ void Project::moveTaskBlocks(bool up)
 
 void Project::moveTasksRight(const QList<qint64> &taskIDs)
 {
+    // Its steps' passes wait for the edit's one re-date.
+    const PassBatch passes(this, true);
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
     bool moved = false;
@@ -342,6 +346,8 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
 
 void Project::moveTasksLeft(const QList<qint64> &taskIDs)
 {
+    // Its steps' passes wait for the edit's one re-date.
+    const PassBatch passes(this, true);
     recordLastSelectedTask();
     post(QStringLiteral("UndoManagerAddProjectToBuffer"));
     bool moved = false;

@@ -739,9 +739,16 @@ void Project::removeRelation(qint64 relationID)
     const bool bothStay = taskFromID(relation->from()) && taskFromID(relation->to());
     if (bothStay)
         noteOutlineChange(relation.get());
-    relation->killSelf();
-    if (bothStay && !isGroupReloadBatched() && !m_passRunning && !m_bulkRedate)
-        redateWhatTheOutlineEditReached();
+    const bool redateHere = bothStay && !isGroupReloadBatched() && !m_passRunning && !m_bulkRedate;
+    {
+        // The passes its ends start as they let it go wait for the one re-date of what it bound.
+        std::optional<PassBatch> passes;
+        if (redateHere)
+            passes.emplace(this, true);
+        relation->killSelf();
+        if (redateHere)
+            redateWhatTheOutlineEditReached();
+    }
     post(QStringLiteral("RemoveRelation"), relationID);
 }
 

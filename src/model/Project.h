@@ -288,9 +288,10 @@ public:
     // True when noted.
     bool noteSettleForBatchEnd(qint64 groupID);
     // Passes started between these (one per task whose rate changed) place what they reach up to where
-    // they would end in an ordered re-date; those re-dates are joined into one at the end.
-    void beginPassBatch() { ++m_passBatchDepth; }
-    void endPassBatch();
+    // they would end in an ordered re-date; those re-dates are joined into one at the end. Deferring,
+    // no pass runs: the items that would start one are re-dated with all they reach in that walk.
+    void beginPassBatch(bool deferPasses);
+    void endPassBatch(bool deferPasses);
     // The work the passes, the re-dates and the critical path have done since the project was made:
     // items placed (by a pass, a re-date or a group placing its children), critical-path passes and
     // orders of the plan made.
@@ -511,6 +512,7 @@ private:
     std::unordered_set<qint64> m_settleOwed;
     bool m_repassRanOut = false;
     int m_passBatchDepth = 0;
+    int m_passDeferDepth = 0;
     bool m_collectingSettles = false;
     std::unordered_set<qint64> m_batchChanged;
     std::unordered_set<qint64> m_batchBounds;
@@ -584,24 +586,28 @@ private:
 };
 
 // While alive, the passes started join the re-dates they end in into one, when the outermost batch ends.
+// Deferring, the passes do not run at all and that one walk places what they would have: for edits
+// whose many passes would cross each other's paths (an outline edit, a rate that changes the lengths of
+// many tasks at once).
 class PassBatch
 {
 public:
-    explicit PassBatch(Project *project) : m_project(project)
+    explicit PassBatch(Project *project, bool deferPasses = false) : m_project(project), m_defer(deferPasses)
     {
         if (m_project)
-            m_project->beginPassBatch();
+            m_project->beginPassBatch(m_defer);
     }
     ~PassBatch()
     {
         if (m_project)
-            m_project->endPassBatch();
+            m_project->endPassBatch(m_defer);
     }
     PassBatch(const PassBatch &) = delete;
     PassBatch &operator=(const PassBatch &) = delete;
 
 private:
     Project *m_project;
+    bool m_defer;
 };
 
 // While alive, the critical path asked for runs once, when the outermost hold ends: moving a group's

@@ -276,9 +276,12 @@ void Project::noteOutlineChange(const Relation *relation)
 // moved there by hand keeps its place.
 void Project::redateWhatTheOutlineEditReached()
 {
-    if (m_outlineChanged.empty())
+    if (m_outlineChanged.empty() && m_batchChanged.empty() && m_batchBounds.empty())
         return;
     const std::unordered_set<qint64> seeds = std::exchange(m_outlineChanged, {});
+    // The passes the edit's steps deferred and the groups they settle join its one walk.
+    const std::unordered_set<qint64> changed = std::exchange(m_batchChanged, {});
+    const std::unordered_set<qint64> bounds = std::exchange(m_batchBounds, {});
     const bool forward = m_direction == kDirectionForward;
     // Reached through a bound (a relation, or as a changed item) an item's place can change, and a
     // group's with it its children's; reached as a parent only its span can, unless its length bounds it.
@@ -323,6 +326,11 @@ void Project::redateWhatTheOutlineEditReached()
     if (!m_loopRegion.empty()) {
         reDateAllTasks();
         return;
+    }
+    if (!changed.empty() || !bounds.empty()) {
+        const std::unordered_set<qint64> more = itemsReachedFrom(std::vector<qint64>(changed.begin(), changed.end()),
+                                                                 std::vector<qint64>(bounds.begin(), bounds.end()));
+        reached.insert(more.begin(), more.end());
     }
     redateInOrder(&reached);
 }
@@ -446,6 +454,7 @@ void Project::moveTasks(const QList<TaskProtocolMTG *> &tasks, qint64 position, 
 
 void Project::moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after)
 {
+    const PassBatch passes(this, true);
     const QSet<qint64> allowed = checkTask(targetID, taskIDs);
     const QList<TaskProtocolMTG *> sources = tasksSortedByPosition(toList(getFullListForCopyFrom(allowed)));
     const qint64 position = getTaskPositionAfterWhichIDMoveTo(targetID, after);
@@ -459,6 +468,7 @@ void Project::moveTasks(const QSet<qint64> &taskIDs, qint64 targetID, bool after
 
 void Project::insertTasks(QSet<qint64> &taskIDs, qint64 targetID)
 {
+    const PassBatch passes(this, true);
     taskIDs.remove(targetID);
     const QSet<qint64> allowed = checkTask(targetID, taskIDs);
     const QSet<qint64> full = getFullListForCopyFrom(allowed);

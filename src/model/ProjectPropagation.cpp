@@ -76,6 +76,11 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
 {
     const bool outermost = !m_passRunning;
     const qint64 taskID = task->uniqueID();
+    // Deferred: what the item reaches is re-dated in the batch's one walk.
+    if (outermost && m_passDeferDepth > 0 && !m_bulkRedate) {
+        m_batchChanged.insert(taskID);
+        return;
+    }
     if (outermost) {
         ++m_passStamp;
         m_visitedList.clear();
@@ -450,6 +455,12 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     m_maxRank = qint64(taken);
     m_rankValid = true;
     m_rankDirection = m_direction;
+    // The re-dates take the same order until the plan's structure changes: a pass's ranks and a
+    // re-date after it cost one order between them.
+    m_redateOrder = taskIDsWithTaskObjects(order);
+    m_redateOrderSignature = redateOrderSignature();
+    m_redateOrderGeneration = graphgeneration::current();
+    m_redateOrderDirection = m_direction;
     return order;
 }
 
@@ -528,8 +539,17 @@ bool Project::noteSettleForBatchEnd(qint64 groupID)
     return true;
 }
 
-void Project::endPassBatch()
+void Project::beginPassBatch(bool deferPasses)
 {
+    ++m_passBatchDepth;
+    if (deferPasses)
+        ++m_passDeferDepth;
+}
+
+void Project::endPassBatch(bool deferPasses)
+{
+    if (deferPasses && m_passDeferDepth > 0)
+        --m_passDeferDepth;
     if (m_passBatchDepth == 0 || --m_passBatchDepth > 0 || m_collectingSettles)
         return;
     if (m_batchChanged.empty() && m_batchBounds.empty())
@@ -654,11 +674,8 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
 {
     // The digest only after a change of structure or direction: most re-dates follow date edits.
     if (m_redateOrderGeneration != graphgeneration::current() || m_redateOrderDirection != m_direction) {
-        const quint64 signature = redateOrderSignature();
-        if (signature != m_redateOrderSignature) {
-            m_redateOrder = taskIDsWithTaskObjects(scheduleOrderForWholeProject());
-            m_redateOrderSignature = signature;
-        }
+        if (redateOrderSignature() != m_redateOrderSignature)
+            scheduleOrderForWholeProject();
         m_redateOrderGeneration = graphgeneration::current();
         m_redateOrderDirection = m_direction;
     }

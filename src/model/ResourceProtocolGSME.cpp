@@ -72,10 +72,10 @@ void ResourceProtocolGSME::refreshTasks()
     // after those it depends on, as a re-date takes them: placed before them, it would read their
     // dates from before the change.
     ResourceReloadBatch batch;
-    // Each task's pass would end in a re-date of what it reaches: one walk takes them all, and the
-    // critical path runs once after it.
+    // Each task's pass would cross the others' and end in a re-date of what it reaches: none runs, one
+    // walk takes what they all reach, and the critical path runs once after it.
     CriticalPathHold criticalPath(p);
-    PassBatch passes(p);
+    PassBatch passes(p, true);
     const QList<TaskProtocolMTG *> ordered = p->tasksInScheduleOrder(ids);
     // A task moved by hand keeps its place, as after any other change of its length. Judged for all
     // before any moves (placing one moves those after it), or before the rate changed where the

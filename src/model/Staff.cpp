@@ -122,9 +122,9 @@ void Staff::unit(double value)
     // request for a step is covered by this one.
     const auto edit = [&] {
         const RateChange rateChange(this);
-        // Each task's new assignment starts a pass: what they reach is re-dated in one walk at the end.
+        // Each task's new assignment would start a pass: what they reach is re-dated in one walk at the end.
         const CriticalPathHold criticalPath(project());
-        const PassBatch passes(project());
+        const PassBatch passes(project(), true);
         const double old = m_unit;
         m_unit = value >= 0.0 && value <= kMaxUnit ? value : kMaxUnit;
         didChangeValueForKey(QStringLiteral("unit"), old, m_unit);

@@ -978,6 +978,15 @@ OptionalDate Task::placeByOwnRelations(bool lengthChanged, bool wherePutByRelati
     if (!e)
         return m_startDate;
     FatherProtocol *parent = fatherObject();
+    // An edit's own placement: the pass its new dates start and the settle of a group bound through its
+    // length above it would each end in a walk of what follows; they end in one, and the critical path
+    // runs once after it.
+    std::optional<CriticalPathHold> oneCriticalPath;
+    std::optional<PassBatch> oneWalk;
+    if (Project *p = project(); p && !p->isPassRunning() && !p->isBulkRedate()) {
+        oneCriticalPath.emplace(p);
+        oneWalk.emplace(p);
+    }
     // Announced and handed on whether or not the dates moved: the length did.
     auto handOnNewLength = [&] {
         placeFreeEndByLength();

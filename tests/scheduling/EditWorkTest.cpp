@@ -43,8 +43,9 @@ protected:
     }
 
     // Makes the edit and answers the work it did beside that of a whole re-date after it; the plan
-    // must then stand where the re-date puts it.
-    void expectBoundedLikeARedate(const std::function<void()> &edit, const char *name)
+    // must then stand where the re-date puts it. `redates`: how many re-dates' placements the edit may
+    // make beside one per item.
+    void expectBoundedLikeARedate(const std::function<void()> &edit, const char *name, quint64 redates = 2)
     {
         const Project::WorkDone before = project->workDone();
         const int redrawsBefore = rows.redraws;
@@ -58,7 +59,7 @@ protected:
         EXPECT_EQ(edited, datesOfAll()) << name;
         const quint64 redatePlacements = afterRedate.placements - afterEdit.placements;
         const quint64 items = project->allTasks().size();
-        EXPECT_LE(afterEdit.placements - before.placements, 2 * redatePlacements + items) << name;
+        EXPECT_LE(afterEdit.placements - before.placements, redates * redatePlacements + items) << name;
         EXPECT_LE(afterEdit.criticalPathPasses - before.criticalPathPasses, 2u) << name;
         EXPECT_LE(editRedraws, 2) << name;
     }
@@ -144,4 +145,61 @@ TEST_F(EditWork, APersonsNewRateReDatesWhatTheirTasksReachOnce)
     expectBoundedLikeARedate([&] { person->productivity(150.0); }, "productivity up");
     expectBoundedLikeARedate([&] { person->productivity(50.0); }, "productivity down");
     expectBoundedLikeARedate([&] { person->unit(50.0); }, "units");
+}
+
+// Outline edits in a row of groups related finish to finish: the group a task becomes, the groups it
+// leaves and enters and all that follows are re-dated in one walk, not once by each step of the edit.
+TEST_F(EditWork, OutlineEditsReDateWhatTheyReachOnce)
+{
+    paths->setEnabled(true);
+    std::vector<qint64> groups;
+    std::vector<std::vector<qint64>> tasks;
+    for (int g = 0; g < 8; ++g) {
+        auto [group, members] = groupOfTen(g);
+        groups.push_back(group);
+        tasks.push_back(members);
+    }
+    for (size_t g = 1; g < groups.size(); ++g)
+        Relation::createDefaultFrom(groups[g - 1], groups[g], kFinishToFinish, document.get());
+    Relation *between = Relation::createDefaultFrom(tasks[2][9], tasks[5][0], kStartToStart, kDay, document.get());
+    ASSERT_NE(between, nullptr);
+    const qint64 betweenID = between->uniqueID();
+    project->reDateAllTasks();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"indent under a task", [&] { project->moveTasksRight({tasks[1][3]}); }},
+        {"outdent back", [&] { project->moveTasksLeft({tasks[1][3]}); }},
+        {"last task outdented out of its group", [&] { project->moveTasksLeft({tasks[3][9]}); }},
+        {"group indented under the group before it", [&] { project->moveTasksRight({groups[4]}); }},
+        {"relation removed", [&] { project->removeRelation(betweenID); }},
+    };
+    for (const Case &c : cases)
+        expectBoundedLikeARedate(c.edit, c.name, 1);
+}
+
+// A person on every fourth task of a chain: a new productivity or new units give each of those tasks
+// a new length, and the chain is re-dated once, not once from each of them.
+TEST_F(EditWork, APersonsNewRateReDatesAChainOnce)
+{
+    paths->setEnabled(true);
+    const qint64 personID = project->addResource();
+    qint64 previous = -1;
+    for (int k = 0; k < 60; ++k) {
+        const qint64 id = addTaskOfDays(1 + k % 3);
+        if (previous >= 0)
+            Relation::createDefaultFrom(previous, id, document.get());
+        if (k % 4 == 0)
+            task(id)->addResourceWithID(personID);
+        previous = id;
+    }
+    project->reDateAllTasks();
+    auto *person = dynamic_cast<ResourceProtocolGSE *>(project->resourceFromID(personID));
+    ASSERT_NE(person, nullptr);
+    expectBoundedLikeARedate([&] { person->productivity(150.0); }, "productivity up", 1);
+    expectBoundedLikeARedate([&] { person->productivity(50.0); }, "productivity down", 1);
+    expectBoundedLikeARedate([&] { person->unit(50.0); }, "units", 1);
 }
