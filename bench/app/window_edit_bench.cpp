@@ -10,6 +10,8 @@
 // undo_ms_max and undo_ms_median, painted (the share of edits after which the outline and the chart both
 // painted). What no edit may cost more than is edit_kinds_bench's BM_GroupedRedate at the same size.
 // Run: TZ=Europe/Berlin ./build/bench/window_edit_bench
+// Profile the edits alone: mkfifo /tmp/ctl && VELMORA_BENCH_PERF_CTL=/tmp/ctl perf record -D -1
+//      --control=fifo:/tmp/ctl -g ./build/bench/window_edit_bench --benchmark_filter=...
 #include <benchmark/benchmark.h>
 
 #include "../GroupedPlan.h"
@@ -33,6 +35,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QSet>
 #include <QTemporaryDir>
@@ -271,6 +274,15 @@ Window *window(benchmark::State &state, int items)
     return own;
 }
 
+// With VELMORA_BENCH_PERF_CTL naming the control fifo of `perf record -D -1 --control=fifo:...`, the
+// profile holds the edits alone.
+void perfControl(const char *command)
+{
+    QFile control(qEnvironmentVariable("VELMORA_BENCH_PERF_CTL"));
+    if (!control.fileName().isEmpty() && control.open(QIODevice::WriteOnly))
+        control.write(command);
+}
+
 struct Figures
 {
     std::vector<double> ms, cpuMs, undoMs;
@@ -297,7 +309,9 @@ struct Figures
 bool editAndUndo(benchmark::State &state, Window &own, Figures &figures, const std::function<Measured()> &edit,
                  const std::function<bool()> &landed, const std::function<bool()> &undone)
 {
+    perfControl("enable\n");
     const Measured made = edit();
+    perfControl("disable\n");
     if (made.ms < 0) {
         state.SkipWithError("the window never went idle after the edit");
         return false;
