@@ -264,8 +264,14 @@ void RowOrganizer::drawAllRows()
 
 void RowOrganizer::reDrawAllRow()
 {
-    for (PGRow *row : std::as_const(m_rows))
-        row->framesRefreshment();
+    // Each critical-path pass asks for this: of a large plan only the rows in view are laid out now.
+    const QRectF visible = visibleRect();
+    for (PGRow *row : std::as_const(m_rows)) {
+        if (isNearView(row, visible))
+            row->framesRefreshment();
+        else
+            row->markBarStale();
+    }
     if (m_hooks.reBuildConnections)
         m_hooks.reBuildConnections();
 }

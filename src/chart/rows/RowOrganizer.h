@@ -151,6 +151,9 @@ public:
     // Lays every row's labels out for a print of the whole chart, where every body counts as in view.
     void setFramesForInfoViewsForPdfPrint();
     QRectF visibleRect() const;
+    // Within a margin of `visible` (every row when there is no view): the rows whose bars and labels
+    // are laid out at once; the others are laid out when scrolled to, painted or read.
+    static bool isNearView(const PGRow *row, const QRectF &visible);
     // The area the rows' move-to-task buttons point out of: the visible rectangle, none in a print.
     QRectF buttonArea() const { return m_wholeChartPrinted ? QRectF() : visibleRect(); }
 

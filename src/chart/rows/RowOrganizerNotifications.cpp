@@ -34,14 +34,6 @@ void gridSelectRows(VLDocument *document)
     if (auto *chart = dynamic_cast<GanttView *>(document->ganttView()); chart && chart->ganttGridView())
         chart->ganttGridView()->selectRows();
 }
-// Within the rows laid out for `visible` (all of them when there is no view).
-bool isNearView(const PGRow *row, const QRectF &visible)
-{
-    const double top = row->frameTop();
-    return visible.isNull()
-        || (top + row->frameHeight() >= visible.top() - kPassLabelMargin && top <= visible.bottom() + kPassLabelMargin);
-}
-
 qint64 idOf(const QVariant &object, bool *ok)
 {
     return object.toLongLong(ok);
@@ -57,6 +49,13 @@ QList<qint64> idsOf(const QVariant &object)
     return ids;
 }
 } // namespace
+
+bool RowOrganizer::isNearView(const PGRow *row, const QRectF &visible)
+{
+    const double top = row->frameTop();
+    return visible.isNull()
+        || (top + row->frameHeight() >= visible.top() - kPassLabelMargin && top <= visible.bottom() + kPassLabelMargin);
+}
 
 void RowOrganizer::addNotifications()
 {
@@ -114,8 +113,18 @@ void RowOrganizer::taskChangedNotificationUsed(const Notification &notification)
     }
     bool ok = false;
     const qint64 id = idOf(notification.object, &ok);
-    if (PGRow *row = ok ? rowForTaskID(id) : nullptr)
-        refreshRowWithConnections(row, notification.reloadConnection);
+    PGRow *row = ok ? rowForTaskID(id) : nullptr;
+    if (!row)
+        return;
+    // A re-date outside a pass names each item it moves, one by one: out of view the bar waits, and
+    // the connectors wait by their rows' places.
+    if (!isNearView(row, visibleRect())) {
+        row->markBarStale();
+        if (notification.reloadConnection)
+            reDrawConnectionsForRows({row}, nullptr);
+        return;
+    }
+    refreshRowWithConnections(row, notification.reloadConnection);
 }
 
 void RowOrganizer::redatePassEndedNotificationUsed(const Notification &)
@@ -318,6 +327,12 @@ void RowOrganizer::reloadSideInfoViewsForRowNotificationUsed(const Notification 
             m_passSideViewsSeen.insert(id);
             m_passSideViews.append(id);
         }
+        return;
+    }
+    // Out of view, as a pass leaves them.
+    if (!isNearView(row, visibleRect())) {
+        row->markBarStale();
+        row->markLabelsDirty();
         return;
     }
     row->refreshSideViews();

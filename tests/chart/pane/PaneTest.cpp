@@ -11,6 +11,7 @@
 #include "editing/ProjectOrganizer.h"
 #include "editing/TaskFilterCodes.h"
 #include "editing/UndoRedoManager.h"
+#include "model/CriticalPaths.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
 #include "platform/NotificationCenter.h"
@@ -494,6 +495,39 @@ TEST_F(PaneTest, AnUndoneChainIsDrawnRightOutOfViewOnceScrolledTo)
 
     const QRectF lastBar = keeper->barFrameForTask(chain.last());
     EXPECT_DOUBLE_EQ(lastBar.left(), canvas()->xForDate(lastStartBefore));
+    canvas()->setContentOffset(QPointF(lastBar.left() - 300.0, keeper->rowFrameForTask(chain.last()).bottom()));
+    settle();
+    const QPointF offset = canvas()->contentOffset();
+    ASSERT_TRUE(canvas()->documentVisibleRect().contains(lastBar));
+    const QImage scrolledTo = canvas()->viewport()->grab().toImage();
+
+    expectAFreshPaneShows(topOffset, top, offset);
+    EXPECT_TRUE(canvas()->viewport()->grab().toImage() == scrolledTo);
+}
+
+// A re-date outside a pass names each task it moves, one at a time, and the critical path shown redraws
+// the chart after it: far below the view the bars and labels wait, and scrolled to they are drawn as in a
+// pane made afresh.
+TEST_F(PaneTest, ARedateOutsideAPassWithTheCriticalPathIsDrawnRightOnceScrolledTo)
+{
+    document->projectSettings()->setRightLabelInfo(3); // the start date: the re-date changes it
+    document->projectSettings()->criticalPath()->setEnabled(true);
+    const QList<qint64> chain = chainTheTasks();
+    ASSERT_GE(chain.size(), 40);
+    ChartRowKeeper *keeper = pane->rowOrganizer();
+    const Date lastStartBefore = *project->taskFromID(chain.last())->startDate();
+    dynamic_cast<Task *>(project->taskFromID(chain.first()))->setDurationValue(3 * 8 * 3600.0);
+    project->reDateAllTasks();
+    project->calculatingCriticalPath(true);
+    settle();
+    ASSERT_NE(*project->taskFromID(chain.last())->startDate(), lastStartBefore);
+    EXPECT_TRUE(keeper->rowForTaskID(chain.last())->barStale());
+    EXPECT_FALSE(keeper->rowForTaskID(chain.first())->barStale());
+    const QPointF topOffset = canvas()->contentOffset();
+    const QImage top = canvas()->viewport()->grab().toImage();
+
+    const QRectF lastBar = keeper->barFrameForTask(chain.last());
+    EXPECT_DOUBLE_EQ(lastBar.left(), canvas()->xForDate(*project->taskFromID(chain.last())->startDate()));
     canvas()->setContentOffset(QPointF(lastBar.left() - 300.0, keeper->rowFrameForTask(chain.last()).bottom()));
     settle();
     const QPointF offset = canvas()->contentOffset();
