@@ -128,6 +128,8 @@ public:
                 link(from, to, type, lags[lagPick(m_random)]);
             }
         }
+        // Staffed as one edit: the plan is re-dated whole when it is finished.
+        PassBatch batch(project, true);
         for (int k = 0; k < 5; ++k)
             m_plan.people.push_back(project->addResource());
         std::uniform_int_distribution<int> person(0, 4);
