@@ -732,14 +732,20 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     resource->unit(*element.pMaxUnits * 100.0);
                 staff->productivity(importedProductivity(element, carriesProductivity, name, told));
                 staff->linkCalendar(project);
+                bool followsProjectWeek = false;
                 if (const std::shared_ptr<MSPCalendar> own =
-                        mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
+                        mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID, &followsProjectWeek)) {
                     QString calendarError;
                     std::unique_ptr<VLCalendar> calendar = readCalendar(*own, element.pCalendarUID, &calendarError);
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
                     const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0 && worksWithinYears(*calendar, startDate);
                     if (usable) {
                         calendar->setIsBaseCalendar(false);
+                        // Days off on the project's week keep following that week, as they did when written.
+                        if (followsProjectWeek) {
+                            calendar->setWorkingPlanCalendar(VLCalendar::WeeklyPlan());
+                            timelinescalendar::rebuildWeekIntervals(calendar.get());
+                        }
                         if (own->pName)
                             calendar->setTitle(boundedText(*own->pName, TextBounds::kName, told));
                         // The file's hours go into the calendar the project keeps for the person, which
