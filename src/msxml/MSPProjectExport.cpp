@@ -384,6 +384,8 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
         std::shared_ptr<MSPCalendar> calendar;
         if (ownTime) {
             calendar = MSPCalendar::exportCalendar(*own);
+            if (projectCalendar)
+                calendar->pExceptions->pException.append(MSPCalendar::exportWeekOverBaseDays(*own, *projectCalendar));
         } else {
             calendar = std::make_shared<MSPCalendar>();
             calendar->nodesOrder = QStringList{QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("IsBaseCalendar"),

@@ -799,8 +799,6 @@ CalendarDay day(int month, int dayOfMonth)
 // other programs read the project's week and days off for it too.
 TEST(MSPResourceCalendars, APersonsDaysOffComeBackWithOrWithoutAWeekOfTheirOwn)
 {
-    // A person with a week of their own is not off on the project's days off here, while the file's
-    // readers give a derived calendar its base's days off: those cases go without project days off.
     struct Case
     {
         const char *name;
@@ -811,8 +809,9 @@ TEST(MSPResourceCalendars, APersonsDaysOffComeBackWithOrWithoutAWeekOfTheirOwn)
     const Case cases[] = {
         {"project's week, forward", false, false, true},
         {"project's week, backward", false, true, true},
-        {"own week, forward", true, false, false},
-        {"own week, backward", true, true, false},
+        {"own week, forward", true, false, true},
+        {"own week, backward", true, true, true},
+        {"own week, no project days off", true, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -861,8 +860,9 @@ TEST(MSPResourceCalendars, APersonsDaysOffComeBackWithOrWithoutAWeekOfTheirOwn)
         EXPECT_EQ(element->pBaseCalendarUID, written->pCalendarUID);
         EXPECT_EQ(element->pWeekDays && !element->pWeekDays->pWeekDay.isEmpty(), c.ownWeek);
         ASSERT_TRUE(element->pExceptions);
-        // Three runs of days off and two worked days; the project's days off stay the project's.
-        EXPECT_EQ(element->pExceptions->pException.size(), 5) << text.toStdString();
+        // Three runs of days off and two worked days; the project's days off stay the project's, and
+        // a week of her own keeps her hours on them.
+        EXPECT_EQ(element->pExceptions->pException.size(), c.ownWeek && c.projectDaysOff ? 7 : 5) << text.toStdString();
 
         QStringList log;
         const auto again = importTree(*written, &log);
