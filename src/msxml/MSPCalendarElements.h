@@ -187,6 +187,10 @@ public:
     };
     // Rest-day exceptions first, then exception-day exceptions, and one work week per exception day.
     static ExceptionsAndWorkWeeks exportExceptionsAndWorkWeeks(const VLCalendar &calendar);
+    // For a calendar with a week of its own written over `base`: one exception for each dated day of
+    // the base that the calendar does not set itself, giving the day the calendar's week hours, since
+    // readers give a derived calendar its base's dated days and this one keeps its week on them.
+    static QList<std::shared_ptr<MSPException>> exportWeekOverBaseDays(const VLCalendar &calendar, const VLCalendar &base);
 };
 
 class MSPCalendars : public MSPElement

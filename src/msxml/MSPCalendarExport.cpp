@@ -213,6 +213,30 @@ MSPCalendar::ExceptionsAndWorkWeeks MSPCalendar::exportExceptionsAndWorkWeeks(co
     return result;
 }
 
+QList<std::shared_ptr<MSPException>> MSPCalendar::exportWeekOverBaseDays(const VLCalendar &calendar, const VLCalendar &base)
+{
+    QList<CalendarDay> days = base.restDays();
+    for (auto day = base.workDayExceptions().cbegin(); day != base.workDayExceptions().cend(); ++day) {
+        if (!day.value().isEmpty() && !base.isRestDay(day.key()))
+            days.append(day.key());
+    }
+    std::sort(days.begin(), days.end());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
+    QList<std::shared_ptr<MSPException>> exceptions;
+    for (const CalendarDay &day : std::as_const(days)) {
+        if (calendar.isRestDay(day) || !calendar.workDayExceptions().value(day).isEmpty())
+            continue;
+        const TimeIntervalList hours = calendar.workingPlanCalendar().value(DateLib::weekday(startOfDay(day)));
+        std::shared_ptr<MSPException> exception = dailyException({day}, QStringLiteral("Own week"), !hours.isEmpty());
+        if (!hours.isEmpty()) {
+            exception->pWorkingTimes = std::make_shared<MSPWorkingTimes>();
+            exception->pWorkingTimes->pWorkingTime = MSPWorkingTimes::workingTimesFromIntervals(hours);
+        }
+        exceptions.append(exception);
+    }
+    return exceptions;
+}
+
 std::shared_ptr<MSPCalendar> MSPCalendar::exportCalendar(const VLCalendar &calendar)
 {
     auto element = std::make_shared<MSPCalendar>();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace mspimport {
@@ -25,6 +26,18 @@ const MSPCalendar *calendarWithUID(const MSPProject &tree, const std::optional<q
             return calendar.get();
     }
     return nullptr;
+}
+
+bool isWeekDay(const MSPWeekDay &day)
+{
+    return day.pDayType.value_or(0) >= 1 && day.pDayType.value_or(0) <= 7;
+}
+
+// A week day that sets its day; a working day without times of its own keeps the base's times.
+bool isOwnWeekDay(const MSPWeekDay &day)
+{
+    return isWeekDay(day)
+        && (day.pDayWorking != 1 || (day.pWorkingTimes && !day.pWorkingTimes->pWorkingTime.isEmpty()));
 }
 
 // A calendar with what it inherits folded in; a chain of bases is followed as far as it goes, without
@@ -50,13 +63,9 @@ std::shared_ptr<MSPCalendar> resolved(const MSPProject &tree, const MSPCalendar 
         for (const std::shared_ptr<MSPWeekDay> &day : calendar.pWeekDays->pWeekDay) {
             if (!day)
                 continue;
-            const bool weekday = day->pDayType.value_or(0) >= 1 && day->pDayType.value_or(0) <= 7;
-            // A working day without times of its own keeps the base's times.
-            const bool ownTimes = day->pDayWorking != 1
-                || (day->pWorkingTimes && !day->pWorkingTimes->pWorkingTime.isEmpty());
-            if (weekday && ownTimes)
+            if (isOwnWeekDay(*day))
                 own.insert(*day->pDayType, day);
-            else if (!weekday)
+            else if (!isWeekDay(*day))
                 dated.append(day);
         }
     }
@@ -113,19 +122,40 @@ std::shared_ptr<MSPCalendar> projectCalendarElement(const MSPProject &tree)
 }
 
 std::shared_ptr<MSPCalendar> resourceCalendarElement(const MSPProject &tree, const MSPResource &resource,
-                                                     const std::optional<qint64> &projectCalendarUID)
+                                                     const std::optional<qint64> &projectCalendarUID,
+                                                     bool *followsProjectWeek)
 {
+    if (followsProjectWeek)
+        *followsProjectWeek = false;
     if (!resource.pCalendarUID || resource.pCalendarUID == projectCalendarUID || resource.pUID == 0)
         return nullptr;
     const MSPCalendar *calendar = calendarWithUID(tree, resource.pCalendarUID, false);
+    const bool onProjectCalendar = calendar && calendar->pIsBaseCalendar != 1 && calendar->pBaseCalendarUID == projectCalendarUID;
     // A calendar with nothing of its own on the project calendar is the project calendar.
-    if (!calendar || (!ownsSomething(*calendar) && calendar->pIsBaseCalendar != 1
-                      && calendar->pBaseCalendarUID == projectCalendarUID))
+    if (!calendar || (!ownsSomething(*calendar) && onProjectCalendar))
         return nullptr;
     QSet<qint64> visited;
     std::shared_ptr<MSPCalendar> result = resolved(tree, *calendar, visited);
     if (!result->pWeekDays || result->pWeekDays->pWeekDay.isEmpty())
         return nullptr;
+    const QList<std::shared_ptr<MSPWeekDay>> ownDays =
+        calendar->pWeekDays ? calendar->pWeekDays->pWeekDay : QList<std::shared_ptr<MSPWeekDay>>();
+    const bool ownWeek = std::any_of(ownDays.cbegin(), ownDays.cend(),
+                                     [](const std::shared_ptr<MSPWeekDay> &day) { return day && isOwnWeekDay(*day); });
+    if (onProjectCalendar && !ownWeek) {
+        // No week of its own: the resource follows the project's week and days off, and its calendar
+        // holds its own dated days only. The project's week stays in the element so that it reads.
+        auto weekDays = std::make_shared<MSPWeekDays>();
+        for (const std::shared_ptr<MSPWeekDay> &day : std::as_const(result->pWeekDays->pWeekDay)) {
+            if (day && isWeekDay(*day))
+                weekDays->pWeekDay.append(day);
+        }
+        weekDays->pWeekDay.append(ownDays);
+        result->pWeekDays = weekDays;
+        result->pExceptions = calendar->pExceptions;
+        if (followsProjectWeek)
+            *followsProjectWeek = true;
+    }
     return result;
 }
 

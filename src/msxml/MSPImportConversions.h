@@ -24,8 +24,12 @@ std::shared_ptr<MSPCalendar> projectCalendarElement(const MSPProject &tree);
 // The calendar element a resource works by, folded with its bases as the project's is. Null when the
 // resource follows the project calendar: it names none, the project's, or one that only derives from
 // the project's without anything of its own; and when the calendar has no week.
+// `followsProjectWeek`, when given, turns true for a calendar that derives straight from the project's
+// and sets no week day of its own: the element then holds the project's week with the calendar's own
+// dated days only, not the project's.
 std::shared_ptr<MSPCalendar> resourceCalendarElement(const MSPProject &tree, const MSPResource &resource,
-                                                     const std::optional<qint64> &projectCalendarUID);
+                                                     const std::optional<qint64> &projectCalendarUID,
+                                                     bool *followsProjectWeek = nullptr);
 
 // Log lines naming the task calendars that the model does not hold: a task's calendar other than the
 // project's. `names`, when given, gets each such task's name.

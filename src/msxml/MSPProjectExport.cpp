@@ -370,22 +370,34 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
         root->pExtendedAttributes->nodesOrder = QStringList{QStringLiteral("ExtendedAttribute")};
         root->pExtendedAttributes->pExtendedAttribute.append(MSPProject::productivityDefinition());
     }
+    const VLCalendar *projectCalendar = settings ? settings->calendar().get() : nullptr;
     qint64 calendarUID = 2;
     for (qsizetype i = 0; i < resources.size(); ++i) {
         const std::shared_ptr<MSPResource> &element = root->pResources->pResource[i + 1];
         // A resource with hours of its own writes its whole week and its exceptions over the base; the
         // others derive from the project calendar unchanged.
-        // A person's calendar without a week of its own is not written whole: its empty week would read
-        // as never working.
+        // A person's calendar without a week of its own follows the project's week: it writes its days
+        // off and other dated days only, since an empty week would read as never working.
         const VLCalendar *own = resources[i]->calendar();
         const bool ownTime = resources[i]->isStaff() && timelinescalendar::hasWeeklyPlan(own);
+        const bool ownDays = !ownTime && resources[i]->isStaff() && timelinescalendar::keepsOwnHours(own, projectCalendar);
         std::shared_ptr<MSPCalendar> calendar;
         if (ownTime) {
             calendar = MSPCalendar::exportCalendar(*own);
+            if (projectCalendar)
+                calendar->pExceptions->pException.append(MSPCalendar::exportWeekOverBaseDays(*own, *projectCalendar));
         } else {
             calendar = std::make_shared<MSPCalendar>();
             calendar->nodesOrder = QStringList{QStringLiteral("UID"), QStringLiteral("Name"), QStringLiteral("IsBaseCalendar"),
                                                QStringLiteral("BaseCalendarUID")};
+        }
+        if (ownDays) {
+            MSPCalendar::ExceptionsAndWorkWeeks dated = MSPCalendar::exportExceptionsAndWorkWeeks(*own);
+            *calendar->nodesOrder << QStringLiteral("Exceptions") << QStringLiteral("WorkWeeks");
+            calendar->pExceptions = std::make_shared<MSPExceptions>();
+            calendar->pExceptions->pException = dated.exceptions;
+            calendar->pWorkWeeks = std::make_shared<MSPWorkWeeks>();
+            calendar->pWorkWeeks->pWorkWeek = dated.workWeeks;
         }
         calendar->nodeName = QStringLiteral("Calendar");
         calendar->pUID = calendarUID;
@@ -420,7 +432,7 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
     QSet<qint64> ownTimeStaff;
     for (qsizetype i = 0; i < resources.size(); ++i) {
         resourceRank.insert(resources[i]->uniqueID(), i);
-        if (resources[i]->isStaff() && timelinescalendar::hasWeeklyPlan(resources[i]->calendar()))
+        if (resources[i]->isStaff() && timelinescalendar::keepsOwnHours(resources[i]->calendar(), projectCalendar))
             ownTimeStaff.insert(resources[i]->uniqueID());
     }
     plan->tasks.reserve(size_t(ordered.size()));

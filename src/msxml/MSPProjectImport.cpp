@@ -416,6 +416,28 @@ bool importRelations(const QList<MSPRelationPlan> &planned, VLDocument *document
     return true;
 }
 
+// Takes out of a calendar with a week of its own the dated days that give what its week gives: the
+// base's days off the file folds into it, with the calendar's own hours set over them again, change
+// nothing here, where such a calendar keeps its week on the project's days off.
+void dropDaysItsWeekGives(VLCalendar &calendar)
+{
+    const auto weekHours = [&calendar](const CalendarDay &day) {
+        return calendar.workingPlanCalendar().value(day.toQDate().dayOfWeek() % 7 + 1);
+    };
+    QList<CalendarDay> restDays;
+    for (const CalendarDay &day : calendar.restDays()) {
+        if (!weekHours(day).isEmpty())
+            restDays.append(day);
+    }
+    VLCalendar::ExceptionMap exceptions;
+    for (auto day = calendar.workDayExceptions().cbegin(); day != calendar.workDayExceptions().cend(); ++day) {
+        if (day.value() != weekHours(day.key()))
+            exceptions.insert(day.key(), day.value());
+    }
+    calendar.setRestDays(restDays);
+    calendar.setWorkDayExceptions(exceptions);
+}
+
 } // namespace
 
 namespace mspconvert {
@@ -732,14 +754,22 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
                     resource->unit(*element.pMaxUnits * 100.0);
                 staff->productivity(importedProductivity(element, carriesProductivity, name, told));
                 staff->linkCalendar(project);
+                bool followsProjectWeek = false;
                 if (const std::shared_ptr<MSPCalendar> own =
-                        mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID)) {
+                        mspimport::resourceCalendarElement(tree, element, tree.pCalendarUID, &followsProjectWeek)) {
                     QString calendarError;
                     std::unique_ptr<VLCalendar> calendar = readCalendar(*own, element.pCalendarUID, &calendarError);
                     // A calendar without a working hour would leave the resource's tasks nowhere to go.
                     const bool usable = calendar && weeklyWorkSeconds(*calendar) > 0 && worksWithinYears(*calendar, startDate);
                     if (usable) {
                         calendar->setIsBaseCalendar(false);
+                        // Days off on the project's week keep following that week, as they did when written.
+                        if (followsProjectWeek) {
+                            calendar->setWorkingPlanCalendar(VLCalendar::WeeklyPlan());
+                            timelinescalendar::rebuildWeekIntervals(calendar.get());
+                        } else {
+                            dropDaysItsWeekGives(*calendar);
+                        }
                         if (own->pName)
                             calendar->setTitle(boundedText(*own->pName, TextBounds::kName, told));
                         // The file's hours go into the calendar the project keeps for the person, which

@@ -754,3 +754,130 @@ TEST(MSPResourceCalendars, AResourcesWeekAndDaysOffGoOutAndComeBackTheSame)
                   MSPDateTime::dateText(task->endDate().value_or(Date())).toStdString()) << id;
     }
 }
+
+namespace {
+
+// The project calendar works weekdays 08-12, 13-17, and when asked is off on Thursday 9 May and
+// Thursday 27 June. Ann does a task of 32 hours, Bob one of 30, from the project's start, or to its
+// finish when the plan is scheduled backward, and a task of 30 hours without anyone runs beside them.
+QByteArray daysOffFile(bool backward, bool projectDaysOff)
+{
+    QString standard;
+    for (int day = 1; day <= 7; ++day)
+        standard += workingDay(day, day == 1 || day == 7 ? QStringList() : QStringList{"08:00", "12:00", "13:00", "17:00"});
+    const QString dayOff = QStringLiteral("<Exception><TimePeriod><FromDate>%1T00:00:00</FromDate><ToDate>%1T23:59:00</ToDate>"
+                                          "</TimePeriod><DayWorking>0</DayWorking></Exception>");
+    const QString task = QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>%2</Name><Duration>%3</Duration></Task>");
+    const QString resource = QStringLiteral("<Resource><UID>%1</UID><Name>%2</Name><Type>1</Type></Resource>");
+    const QString assignment =
+        QStringLiteral("<Assignment><UID>%1</UID><TaskUID>%1</TaskUID><ResourceUID>%1</ResourceUID><Units>1</Units></Assignment>");
+    return projectFile(QStringLiteral("<ScheduleFromStart>%1</ScheduleFromStart><CalendarUID>1</CalendarUID><Calendars>"
+                                      "<Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar>"
+                                      "<WeekDays>%2</WeekDays><Exceptions>%3</Exceptions></Calendar></Calendars><Tasks>")
+                           .arg(backward ? 0 : 1)
+                           .arg(standard, projectDaysOff ? dayOff.arg(QStringLiteral("2024-05-09")) + dayOff.arg(QStringLiteral("2024-06-27"))
+                                                         : QString())
+                       + task.arg(QStringLiteral("1"), QStringLiteral("Ann's"), QStringLiteral("PT32H0M0S"))
+                       + task.arg(QStringLiteral("2"), QStringLiteral("Bob's"), QStringLiteral("PT30H0M0S"))
+                       + task.arg(QStringLiteral("3"), QStringLiteral("Nobody's"), QStringLiteral("PT30H0M0S"))
+                       + QStringLiteral("</Tasks><Resources>") + resource.arg(QStringLiteral("1"), QStringLiteral("Ann"))
+                       + resource.arg(QStringLiteral("2"), QStringLiteral("Bob")) + QStringLiteral("</Resources><Assignments>")
+                       + assignment.arg(QStringLiteral("1")) + assignment.arg(QStringLiteral("2"))
+                       + QStringLiteral("</Assignments>"));
+}
+
+CalendarDay day(int month, int dayOfMonth)
+{
+    return CalendarDay::fromQDate(QDate(2024, month, dayOfMonth));
+}
+
+} // namespace
+
+// A person's days off go out and come back the same, and so does every task's date, whether the
+// person's calendar follows the project's week or has one of its own. A calendar that follows the
+// project's week is written as the project's calendar with the person's dated days over it, so that
+// other programs read the project's week and days off for it too.
+TEST(MSPResourceCalendars, APersonsDaysOffComeBackWithOrWithoutAWeekOfTheirOwn)
+{
+    struct Case
+    {
+        const char *name;
+        bool ownWeek;
+        bool backward;
+        bool projectDaysOff;
+    };
+    const Case cases[] = {
+        {"project's week, forward", false, false, true},
+        {"project's week, backward", false, true, true},
+        {"own week, forward", true, false, true},
+        {"own week, backward", true, true, true},
+        {"own week, no project days off", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document = importBytes(daysOffFile(c.backward, c.projectDaysOff));
+        Project &project = *document->project();
+        const ResourceProtocolGSME *ann = resourceNamed(project, QStringLiteral("Ann"));
+        ASSERT_TRUE(ann && ann->calendar());
+        VLCalendar *calendar = ann->calendar();
+        ASSERT_TRUE(calendar->workingPlanCalendar().isEmpty());
+        // Off near the start and near the finish; a Saturday morning worked.
+        calendar->setRestDays({day(5, 7), day(5, 13), day(6, 25)});
+        calendar->setWorkDayExceptions({{day(5, 11), {TimeInterval::fromHoursMinutes(10, 0, 14, 0)}},
+                                        {day(6, 22), {TimeInterval::fromHoursMinutes(9, 0, 12, 0)}}});
+        if (c.ownWeek) {
+            VLCalendar::WeeklyPlan week;
+            for (int weekday = 2; weekday <= 6; ++weekday)
+                week.insert(weekday, {TimeInterval::fromHoursMinutes(7, 0, 15, 0)});
+            calendar->setWorkingPlanCalendar(week);
+        }
+        calendar->weekIntervals().setIntervals();
+        document->projectSettings()->calendarWasChanged(calendar);
+        project.reDateAllTasks();
+        const TaskProtocolMTG *annsTask = project.taskFromID(1);
+        const TaskProtocolMTG *nobodysTask = project.taskFromID(3);
+        ASSERT_TRUE(annsTask && nobodysTask);
+        // The days off hold Ann's task back from where the task without anyone is.
+        EXPECT_NE(c.backward ? annsTask->startDate() : annsTask->endDate(),
+                  c.backward ? nobodysTask->startDate() : nobodysTask->endDate());
+
+        QByteArray text;
+        const std::shared_ptr<MSPProject> written = roundTrip(document.get(), &text);
+        ASSERT_TRUE(written && written->pCalendars && written->pResources);
+        const MSPResource *annElement = nullptr;
+        for (const auto &resource : written->pResources->pResource) {
+            if (resource && resource->pName == QStringLiteral("Ann"))
+                annElement = resource.get();
+        }
+        ASSERT_TRUE(annElement && annElement->pCalendarUID);
+        const MSPCalendar *element = nullptr;
+        for (const auto &candidate : written->pCalendars->pCalendar) {
+            if (candidate && candidate->pUID == annElement->pCalendarUID)
+                element = candidate.get();
+        }
+        ASSERT_TRUE(element);
+        EXPECT_EQ(element->pIsBaseCalendar, 0);
+        EXPECT_EQ(element->pBaseCalendarUID, written->pCalendarUID);
+        EXPECT_EQ(element->pWeekDays && !element->pWeekDays->pWeekDay.isEmpty(), c.ownWeek);
+        ASSERT_TRUE(element->pExceptions);
+        // Three runs of days off and two worked days; the project's days off stay the project's, and
+        // a week of her own keeps her hours on them.
+        EXPECT_EQ(element->pExceptions->pException.size(), c.ownWeek && c.projectDaysOff ? 7 : 5) << text.toStdString();
+
+        QStringList log;
+        const auto again = importTree(*written, &log);
+        const ResourceProtocolGSME *back = resourceNamed(*again->project(), QStringLiteral("Ann"));
+        ASSERT_TRUE(back && back->calendar());
+        EXPECT_EQ(back->calendar()->workingPlanCalendar(), calendar->workingPlanCalendar());
+        EXPECT_EQ(back->calendar()->restDays(), calendar->restDays());
+        EXPECT_EQ(back->calendar()->workDayExceptions(), calendar->workDayExceptions());
+        for (const auto &[id, task] : project.allTasks()) {
+            const TaskProtocolMTG *copy = again->project()->taskFromID(id);
+            ASSERT_TRUE(copy) << id;
+            EXPECT_EQ(MSPDateTime::dateText(copy->startDate().value_or(Date())).toStdString(),
+                      MSPDateTime::dateText(task->startDate().value_or(Date())).toStdString()) << id;
+            EXPECT_EQ(MSPDateTime::dateText(copy->endDate().value_or(Date())).toStdString(),
+                      MSPDateTime::dateText(task->endDate().value_or(Date())).toStdString()) << id;
+        }
+    }
+}
