@@ -400,6 +400,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     size_t taken = 0;
     bool looped = false;
     m_loopRegion.clear();
+    // Gone with the loop: a re-date of part of the plan parks what it reaches from this item on.
+    m_loopFirst = -1;
     while (taken < nodes) {
         qint64 node = -1;
         while (!ready.empty() && node < 0) {

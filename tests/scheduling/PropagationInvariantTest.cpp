@@ -554,16 +554,15 @@ TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
 // Days off on the people's calendars taken and given back between the structure edits: after each,
 // the plan stands where a whole re-date then puts it, and every relation holds. A person's day off
 // moves only that person's work, into and out of groups as the outline changes around it.
-// Disabled for the seeds below: an indent (seed 4 forward) and a relation added (seed 20 backward) leave
-// items where a re-date does not, hours to days apart; the same seeds fail with the days off taken
-// from the project's calendar instead.
+// Disabled for the seed below: a relation added (seed 20 backward) closes a chain into a group held
+// through its length, which the edit leaves at its latest and a re-date settles days earlier.
 namespace {
 class PersonDayOffPlan : public StructureEditPlan
 {
 };
 
 using Seed = std::tuple<unsigned, bool>;
-const std::vector<Seed> kPersonDayOffFailingSeeds{{4u, false}, {20u, true}};
+const std::vector<Seed> kPersonDayOffFailingSeeds{{20u, true}};
 
 std::vector<Seed> personDayOffSeeds()
 {
