@@ -554,8 +554,9 @@ TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
 // Days off on the people's calendars taken and given back between the structure edits: after each,
 // the plan stands where a whole re-date then puts it, and every relation holds. A person's day off
 // moves only that person's work, into and out of groups as the outline changes around it.
-// Disabled for the seed below: a relation added (seed 20 backward) closes a chain into a group held
-// through its length, which the edit leaves at its latest and a re-date settles days earlier.
+// Disabled for the seed below: a relation added (seed 20 backward) closes a loop of the re-dating order
+// through a group held through its length; the edit re-dates the loop, parked, as a re-date does, but
+// lands items hours to days (and parts of a second) from where a whole re-date then puts them.
 namespace {
 class PersonDayOffPlan : public StructureEditPlan
 {

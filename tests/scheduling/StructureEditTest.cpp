@@ -223,10 +223,11 @@ TEST_F(StructureEdit, AnIndentAfterALoopWasTakenOutPlacesWhatItReachesAsARedate)
 }
 
 // Planning backward, G3 {T19, T17} is held through its length (G3 -SS+6h-> T10), and the new relation
-// T13 -FF+14h-> T19 closes a chain back into it (T17 -SF-4h-> T9 -SS-10h-> T13): the edit leaves the
-// group at its latest, where it stood, but a whole re-date settles it about three days earlier, short of
-// the latest its relations allow. Kept disabled until the settle of such a group finds its latest bound.
-TEST_F(StructureEdit, DISABLED_BackwardARelationClosingAChainIntoAGroupHeldThroughItsLengthLandsAsARedate)
+// T13 -FF+14h-> T19 closes a chain back into it (T17 -SF-4h-> T9 -SS-10h-> T13) though its two tasks
+// already stood in its order: the group now waits for T13, which waits for the group's child. The edit
+// settles that loop as a re-date does; kept on the old order it left the group at its old bound, days
+// from where a re-date settles it.
+TEST_F(StructureEdit, BackwardARelationClosingAChainIntoAGroupHeldThroughItsLengthLandsAsARedate)
 {
     const qint64 g2 = addGroup();
     const qint64 g3 = addInto(g2, kGroupKind);
