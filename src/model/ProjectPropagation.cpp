@@ -26,8 +26,22 @@ void Project::noteRelationAdded(const Relation *relation)
     // children of a group that gained a relation.
     const bool forward = m_direction == kDirectionForward;
     if (from->isGroup() || to->isGroup()
-        || (forward ? from->scheduleRank() >= to->scheduleRank() : to->scheduleRank() >= from->scheduleRank()))
+        || (forward ? from->scheduleRank() >= to->scheduleRank() : to->scheduleRank() >= from->scheduleRank())) {
         m_rankValid = false;
+        return;
+    }
+    // A group held through its length above the end placed first waits for the other end too, which
+    // the ranks of the two ends do not show: that can close a loop of the order.
+    const TaskProtocolMTG *first = forward ? from : to;
+    qsizetype depth = 0;
+    for (const TaskProtocolMTG *up = taskFromID(first->father()); up && depth <= qsizetype(m_allTasks.size());
+         up = taskFromID(up->father()), ++depth) {
+        if (const auto *group = up->isGroup() ? dynamic_cast<const Group *>(up) : nullptr;
+            group && group->isBoundThroughLength()) {
+            m_rankValid = false;
+            return;
+        }
+    }
 }
 
 // Ranks every item in the order a whole re-date takes them (see scheduleOrderForWholeProject), so that
@@ -405,6 +419,8 @@ QList<TaskProtocolMTG *> Project::scheduleOrderForWholeProject()
     size_t taken = 0;
     bool looped = false;
     m_loopRegion.clear();
+    // Gone with the loop: a re-date of part of the plan parks what it reaches from this item on.
+    m_loopFirst = -1;
     while (taken < nodes) {
         qint64 node = -1;
         while (!ready.empty() && node < 0) {

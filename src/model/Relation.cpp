@@ -85,6 +85,10 @@ Relation *Relation::initDefaultFrom(qint64 from, qint64 to, quint64 type, double
     successor->addRelationWithID(result->uniqueID());
     predecessor->addRelationWithID(result->uniqueID());
     result->checkDates();
+    // A loop of the re-dating order it closed is settled as a re-date settles it, though neither end
+    // moved.
+    if (p->isInLoopRegion(from) || p->isInLoopRegion(to))
+        p->settleLoopRegion();
     result->checkAboutConflicts();
     p->calculatingCriticalPath(true);
     return result;

@@ -554,30 +554,10 @@ TEST_P(StructureEditPlan, LandsWhereAWholeRedatePutsIt)
 // Days off on the people's calendars taken and given back between the structure edits: after each,
 // the plan stands where a whole re-date then puts it, and every relation holds. A person's day off
 // moves only that person's work, into and out of groups as the outline changes around it.
-// Disabled for the seeds below: an indent (seed 4 forward) and a relation added (seed 20 backward) leave
-// items where a re-date does not, hours to days apart; the same seeds fail with the days off taken
-// from the project's calendar instead.
 namespace {
 class PersonDayOffPlan : public StructureEditPlan
 {
 };
-
-using Seed = std::tuple<unsigned, bool>;
-const std::vector<Seed> kPersonDayOffFailingSeeds{{4u, false}, {20u, true}};
-
-std::vector<Seed> personDayOffSeeds()
-{
-    std::vector<Seed> seeds;
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        for (bool backward : {false, true}) {
-            const Seed each{seed, backward};
-            if (std::find(kPersonDayOffFailingSeeds.begin(), kPersonDayOffFailingSeeds.end(), each)
-                == kPersonDayOffFailingSeeds.end())
-                seeds.push_back(each);
-        }
-    }
-    return seeds;
-}
 } // namespace
 
 TEST_P(PersonDayOffPlan, LandsWhereAWholeRedatePutsIt)
@@ -812,13 +792,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::Combine(::testing:
                                     + (std::get<1>(info.param) ? "Backward" : "Forward");
                          });
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PersonDayOffPlan, ::testing::ValuesIn(personDayOffSeeds()),
-                         [](const auto &info) {
-                             return std::to_string(std::get<0>(info.param))
-                                    + (std::get<1>(info.param) ? "Backward" : "Forward");
-                         });
-
-INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, PersonDayOffPlan, ::testing::ValuesIn(kPersonDayOffFailingSeeds),
+INSTANTIATE_TEST_SUITE_P(Seeds, PersonDayOffPlan, ::testing::Combine(::testing::Range(1u, 21u), ::testing::Bool()),
                          [](const auto &info) {
                              return std::to_string(std::get<0>(info.param))
                                     + (std::get<1>(info.param) ? "Backward" : "Forward");

@@ -177,3 +177,89 @@ TEST_F(StructureEdit, BackwardAnIndentedTaskEndsBeforeItsPersonsDayOff)
     EXPECT_GT(*item(t1)->endDate(), localDate(2027, 4, 26, 0, 0)) << iso(item(t1)->endDate());
     expectARedateMovesNothing();
 }
+
+// A loop of the re-dating order (here from a damaged file's relation back) taken out again leaves no
+// trace: a later indent re-dates what it reaches where a whole re-date puts it, not parked at the
+// project's start as if the loop were still there. Parked, the group held through its length closed
+// up on its bound, a 0 h span on Tuesday afternoon, where a re-date keeps it from Monday's opening.
+TEST_F(StructureEdit, AnIndentAfterALoopWasTakenOutPlacesWhatItReachesAsARedate)
+{
+    const qint64 first = addGroup();
+    const qint64 late = addInto(first);
+    const qint64 held = addGroup();
+    const qint64 inner = addInto(held, kGroupKind);
+    addInto(inner, kGroupKind);
+    const qint64 milestoneID = addInto(inner, kMileStoneKind);
+    const qint64 last = addGroup();
+    const qint64 indented = addInto(last, kGroupKind);
+    const qint64 below = addInto(last, kGroupKind);
+    const qint64 feeder = addInto(below);
+    project->removeTask(0);
+    length(late, 15.07);
+    length(feeder, 1.37);
+    ASSERT_TRUE(Relation::createDefaultFrom(feeder, late, kFinishToFinish, -5 * kOneHour, document.get()));
+    ASSERT_TRUE(Relation::createDefaultFrom(late, held, kFinishToFinish, -kOneHour, document.get()));
+    // The way back, as a damaged file holds it: registered as stored, without checks.
+    auto back = std::make_unique<Relation>(project->takeRelationID(), late, feeder, kFinishToStart, 0.0, document.get());
+    const qint64 backID = back->uniqueID();
+    item(late)->addRelationWithID(backID);
+    item(feeder)->addRelationWithID(backID);
+    project->addRelation(std::move(back));
+    project->reDateAllTasks();
+    ASSERT_TRUE(project->isInLoopRegion(feeder));
+    project->removeRelation(backID);
+    project->reDateAllTasks();
+    ASSERT_FALSE(project->isInLoopRegion(feeder));
+    ASSERT_EQ(item(below)->WBSString(), QStringLiteral("3.1"));
+    ASSERT_EQ(item(indented)->WBSString(), QStringLiteral("3.2"));
+    ASSERT_EQ(item(milestoneID)->WBSString(), QStringLiteral("2.1.1"));
+    const Date opening = *item(milestoneID)->startDate();
+
+    project->moveTasksRight({indented});
+    ASSERT_EQ(item(indented)->father(), below);
+    EXPECT_EQ(iso(item(milestoneID)->startDate()), iso(opening));
+    EXPECT_EQ(iso(item(held)->startDate()), iso(opening));
+    expectARedateMovesNothing();
+}
+
+// Planning backward, G3 {T19, T17} is held through its length (G3 -SS+6h-> T10), and the new relation
+// T13 -FF+14h-> T19 closes a chain back into it (T17 -SF-4h-> T9 -SS-10h-> T13) though its two tasks
+// already stood in its order: the group now waits for T13, which waits for the group's child. That
+// loop of the order is settled as a re-date settles it, whether the relation moves T13 or, with T10
+// held by a later task and G5, not: left alone the group kept its old bound, days from a re-date's.
+TEST_F(StructureEdit, BackwardARelationClosingAChainIntoAGroupHeldThroughItsLengthLandsAsARedate)
+{
+    for (const bool heldLater : {false, true}) {
+        SCOPED_TRACE(heldLater ? "T10 held by a later task" : "T10 free");
+        setUpWith(true);
+        const qint64 later = heldLater ? addTask() : -1;
+        const qint64 g2 = addGroup();
+        const qint64 g3 = addInto(g2, kGroupKind);
+        const qint64 t17 = addInto(g3);
+        const qint64 t19 = addInto(g3);
+        const qint64 g4 = addGroup();
+        const qint64 g5 = addInto(g4, kGroupKind);
+        const qint64 t10 = addInto(g4);
+        const qint64 g6 = addInto(g5, kGroupKind);
+        const qint64 t13 = addInto(g5);
+        const qint64 t9 = addInto(g6);
+        project->removeTask(0);
+        for (auto [id, hours] : {std::pair{t19, 8.0}, {t17, 30.0}, {t10, 28.77}, {t13, 10.96}, {t9, 10.0}})
+            length(id, hours);
+        ASSERT_TRUE(Relation::createDefaultFrom(g3, t10, kStartToStart, 6 * kOneHour, document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(t17, t9, kStartToFinish, -4 * kOneHour, document.get()));
+        ASSERT_TRUE(Relation::createDefaultFrom(t9, t13, kStartToStart, -10 * kOneHour, document.get()));
+        if (heldLater) {
+            length(later, 28.77);
+            ASSERT_TRUE(Relation::createDefaultFrom(t10, later, kFinishToFinish, 15 * kOneHour, document.get()));
+            ASSERT_TRUE(Relation::createDefaultFrom(g5, t10, kFinishToStart, 2 * kOneHour, document.get()));
+        }
+        backward(localDate(2026, 1, 16, 14, 3).addingTimeInterval(36));
+        project->reDateAllTasks();
+        ASSERT_EQ(item(t19)->WBSString(), heldLater ? QStringLiteral("2.1.1") : QStringLiteral("1.1.1"));
+        ASSERT_EQ(item(t13)->WBSString(), heldLater ? QStringLiteral("3.2.1") : QStringLiteral("2.2.1"));
+
+        ASSERT_TRUE(Relation::createDefaultFrom(t13, t19, kFinishToFinish, 14 * kOneHour, document.get()));
+        expectARedateMovesNothing();
+    }
+}
