@@ -66,6 +66,7 @@ struct TaskRecord
     double cost = 0.0;
     bool pinned = false;
     bool hasPredecessors = false;
+    bool standsWhereARedatePutsIt = false;
     bool ignoresResourceCalendar = true;
     QList<Link> links;
     // In the project's resource order, each to a resource the project has.
@@ -117,6 +118,8 @@ TaskRecord recordOf(TaskProtocolMTG *task, const Project &project, const QSet<qi
     for (Relation *relation : task->toMeRelationsObjectsArray())
         record.links.append({relation->from(), int(relation->typeOfRelation()), relation->connectionTimeBuffer()});
     record.hasPredecessors = !record.links.isEmpty();
+    if (auto *plain = dynamic_cast<Task *>(task); plain && project.direction() == kDirectionBackward)
+        record.standsWhereARedatePutsIt = plain->standsWhereARedatePutsIt();
     if (task->isGroup() || units.isEmpty())
         return record;
     QList<qint64> ids = units.keys();
@@ -199,8 +202,11 @@ std::shared_ptr<MSPTask> exportTask(const TaskRecord &task, const ExportSnapshot
     // A pinned task keeps its date whatever its links say; other tools hold it by a constraint: start no
     // earlier than its start planning forward, finish no later than its finish planning backward. A task
     // without links that starts after the project start stands where its own date put it; without a
-    // constraint a reader would move it back to the project start.
-    const bool placedByItsDate = !task.hasPredecessors && task.start && *task.start > plan.projectStart;
+    // constraint a reader would move it back to the project start. Planning backward, a task that stands
+    // where the plan's re-date puts it needs none: pinned, a start at a day's beginning would come back at
+    // the end of the working day before, the same working time but not the instant the plan gives.
+    const bool placedByItsDate = !task.hasPredecessors && task.start && *task.start > plan.projectStart
+        && !(plan.backward && task.standsWhereARedatePutsIt);
     if ((task.pinned || placedByItsDate) && !group) {
         const OptionalDate finish = milestone ? task.start : task.end;
         const OptionalDate date = plan.backward ? finish : task.start;

@@ -16,6 +16,8 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <map>
+#include <string>
 
 using namespace msxmltest;
 
@@ -879,5 +881,61 @@ TEST(MSPResourceCalendars, APersonsDaysOffComeBackWithOrWithoutAWeekOfTheirOwn)
             EXPECT_EQ(MSPDateTime::dateText(copy->endDate().value_or(Date())).toStdString(),
                       MSPDateTime::dateText(task->endDate().value_or(Date())).toStdString()) << id;
         }
+    }
+}
+
+// A backward plan whose tasks start at a day's beginning and end at a day's end comes back with every
+// start and end it had, and the import tells of no moved task: the instant a task starts at is the
+// one the plan's own re-date gives, not the end of the working day before, which is the same working
+// time. Re-dated again, each plan stays put.
+TEST(MSPFidelity, ABackwardPlanKeepsStartsAndEndsAtTheEdgesOfItsDays)
+{
+    const QString task = QStringLiteral("<Task><UID>%1</UID><ID>%1</ID><Name>%2</Name><OutlineLevel>%3</OutlineLevel>%4</Task>");
+    const struct
+    {
+        const char *name;
+        QString tasks;
+    } cases[] = {
+        {"a day", task.arg(1).arg("Day").arg(1).arg("<Duration>PT8H0M0S</Duration>")},
+        {"four days", task.arg(1).arg("Four").arg(1).arg("<Duration>PT32H0M0S</Duration>")},
+        {"a week, back over the weekend", task.arg(1).arg("Week").arg(1).arg("<Duration>PT40H0M0S</Duration>")},
+        {"a group", task.arg(1).arg("Group").arg(1).arg("<Summary>1</Summary>")
+                        + task.arg(2).arg("Week").arg(2).arg("<Duration>PT40H0M0S</Duration>")
+                        + task.arg(3).arg("Day").arg(2).arg("<Duration>PT8H0M0S</Duration>")},
+        {"a chain", task.arg(1).arg("First").arg(1).arg("<Duration>PT8H0M0S</Duration>")
+                        + task.arg(2).arg("Week").arg(1).arg(
+                            "<Duration>PT40H0M0S</Duration><PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type>"
+                            "</PredecessorLink>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Finishing Friday 28 June 17:00.
+        const auto document =
+            importBytes(projectFile(QStringLiteral("<ScheduleFromStart>0</ScheduleFromStart><Tasks>") + c.tasks + QStringLiteral("</Tasks>")));
+        Project &project = *document->project();
+        ASSERT_EQ(project.direction(), kDirectionBackward);
+        const auto datesOf = [](Project &plan) {
+            std::map<qint64, std::pair<std::string, std::string>> dates;
+            for (const auto &[id, item] : plan.allTasks())
+                dates[id] = {MSPDateTime::dateText(item->startDate().value_or(Date())).toStdString(),
+                             MSPDateTime::dateText(item->endDate().value_or(Date())).toStdString()};
+            return dates;
+        };
+        const auto before = datesOf(project);
+        // Every start at a day's beginning, every end at a day's end.
+        for (const auto &[id, dates] : before) {
+            EXPECT_TRUE(dates.first.ends_with("T08:00:00")) << id << " " << dates.first;
+            EXPECT_TRUE(dates.second.ends_with("T17:00:00")) << id << " " << dates.second;
+        }
+        project.reDateAllTasks();
+        EXPECT_EQ(datesOf(project), before) << "re-dated in the first plan";
+
+        QStringList log;
+        QByteArray text;
+        const auto again = importTree(*roundTrip(document.get(), &text), &log);
+        EXPECT_EQ(datesOf(*again->project()), before) << text.toStdString();
+        EXPECT_FALSE(logHas(log, QStringLiteral("could not keep"))) << joined(log).toStdString();
+        again->project()->reDateAllTasks();
+        EXPECT_EQ(datesOf(*again->project()), before) << "re-dated after the import";
     }
 }
