@@ -812,12 +812,16 @@ std::string seedAndDirection(const ::testing::TestParamInfo<std::tuple<unsigned,
 INSTANTIATE_TEST_SUITE_P(Seeds, PersonDayOffPlan, ::testing::Combine(::testing::ValuesIn(dayOffSeeds()), ::testing::Bool()),
                          seedAndDirection);
 
-// Planning forward these still leave the plan away from a whole re-date. Seed 38: after a person's units
-// on a task change, five items end (and some start) 0.692 s after where the re-date that follows puts
-// them, at whole seconds. Seed 66: a day off on a person's calendar re-dates the whole plan, and a
-// second whole re-date then moves a milestone and the groups above it: the milestone sits in a group
-// beside an emptied group, which stays at the end of the group above; the first re-date puts the
-// milestone at that end, the second at the start the group's start-to-start leads allow.
+// Planning forward these still leave the plan away from a whole re-date. Seed 38: a whole re-date
+// starts the children of a group at the whole second before the group's own start, which its
+// finish-to-start predecessor puts at a fraction of a second (x.692); a change of a person's units on
+// a task elsewhere then places one of those children, and what follows it, at that fraction, where the
+// next whole re-date puts them back at the whole second. Seed 66: a day off on a person's calendar
+// re-dates the whole plan, and a second whole re-date then moves a milestone and the groups above it:
+// the milestone shares its group with an emptied group that stays at the end of the group above; the
+// first re-date puts the milestone at that end, the second at the start its group's start-to-start
+// leads allow. A plan rebuilt from the same items and relations does not show it: the emptied group's
+// place comes from the edits before.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, PersonDayOffPlan, ::testing::Combine(::testing::Values(38u, 66u), ::testing::Values(false)),
                          seedAndDirection);
 
