@@ -793,12 +793,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::Combine(::testing:
                          });
 
 namespace {
-// Seeds 1 to 80 but those that still fail, which run disabled below.
+// Seeds 1 to 80 but the one that still fails, which runs disabled below.
 std::vector<unsigned> dayOffSeeds()
 {
     std::vector<unsigned> seeds;
     for (unsigned seed = 1; seed <= 80; ++seed) {
-        if (seed != 38 && seed != 66)
+        if (seed != 66)
             seeds.push_back(seed);
     }
     return seeds;
@@ -812,17 +812,13 @@ std::string seedAndDirection(const ::testing::TestParamInfo<std::tuple<unsigned,
 INSTANTIATE_TEST_SUITE_P(Seeds, PersonDayOffPlan, ::testing::Combine(::testing::ValuesIn(dayOffSeeds()), ::testing::Bool()),
                          seedAndDirection);
 
-// Planning forward these still leave the plan away from a whole re-date. Seed 38: a whole re-date
-// starts the children of a group at the whole second before the group's own start, which its
-// finish-to-start predecessor puts at a fraction of a second (x.692); a change of a person's units on
-// a task elsewhere then places one of those children, and what follows it, at that fraction, where the
-// next whole re-date puts them back at the whole second. Seed 66: a day off on a person's calendar
-// re-dates the whole plan, and a second whole re-date then moves a milestone and the groups above it:
-// the milestone shares its group with an emptied group that stays at the end of the group above; the
-// first re-date puts the milestone at that end, the second at the start its group's start-to-start
-// leads allow. A plan rebuilt from the same items and relations does not show it: the emptied group's
-// place comes from the edits before.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, PersonDayOffPlan, ::testing::Combine(::testing::Values(38u, 66u), ::testing::Values(false)),
+// Planning forward this one still leaves the plan away from a whole re-date: a day off on a person's
+// calendar re-dates the whole plan, and a second whole re-date then moves a milestone and the groups
+// above it. The milestone shares its group with an emptied group that stays at the end of the group
+// above; the first re-date puts the milestone at that end, the second at the start its group's
+// start-to-start leads allow. A plan rebuilt from the same items and relations does not show it: the
+// emptied group's place comes from the edits before.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, PersonDayOffPlan, ::testing::Combine(::testing::Values(66u), ::testing::Values(false)),
                          seedAndDirection);
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FinishToStartAtFractionalRates,
