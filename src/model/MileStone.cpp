@@ -324,8 +324,9 @@ QList<Date> MileStone::recommendedStartDatesForDirectionForward()
         if (date && (!base || *date > *base))
             result.append(*date);
     }
+    // The calendar is walked in whole seconds: a bound within its hours keeps its fraction.
     if (const OptionalDate snapped = e->calendarAddWorkTimeInterval(0, base, true))
-        result.append(*snapped);
+        result.append(base && *snapped < *base ? *base : *snapped);
     return result;
 }
 

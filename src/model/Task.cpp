@@ -861,9 +861,12 @@ OptionalDate Task::latestForwardStartBound(FatherProtocol *parent)
     }
     // A group without relations of its own bounds its children by the project's start: the project
     // keeps that snap while a pass runs, and each child would walk the calendar for it again.
-    const OptionalDate snapped = parent == p || limit == p->minStartDate()
+    OptionalDate snapped = parent == p || limit == p->minStartDate()
         ? p->snappedStartForTopLevel()
         : env()->calendarAddWorkTimeInterval(0, limit, true);
+    // The calendar is walked in whole seconds: a bound within its hours keeps its fraction.
+    if (snapped && limit && *snapped < *limit)
+        snapped = limit;
     if (snapped && (!latest || *latest < *snapped))
         latest = snapped;
     return latest;

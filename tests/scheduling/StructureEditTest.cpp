@@ -6,6 +6,7 @@
 #include "model/Staff.h"
 #include "worktime/VLCalendar.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -262,4 +263,27 @@ TEST_F(StructureEdit, BackwardARelationClosingAChainIntoAGroupHeldThroughItsLeng
         ASSERT_TRUE(Relation::createDefaultFrom(t13, t19, kFinishToFinish, 14 * kOneHour, document.get()));
         expectARedateMovesNothing();
     }
+}
+
+// A predecessor that ends at a fraction of a second starts the group it leads to there, and the group's
+// children with it: the calendar is walked in whole seconds, and a re-date put them at the whole second
+// before their group's start, where a later edit beside them put them at the fraction.
+TEST_F(StructureEdit, ChildrenStartWithTheirGroupAtAFractionOfASecond)
+{
+    project->startDate(march(0, 8));
+    testsupport::removeAllTasks(project);
+    const qint64 a = addTask();
+    const qint64 g = addGroup();
+    const qint64 t = addInto(g);
+    const qint64 m = project->addNewTask(kMileStoneKind, g);
+    task(a)->duration(8 * kOneHour + 0.4);
+    length(t, 2);
+    ASSERT_TRUE(Relation::createDefaultFrom(a, g, document.get()));
+    project->reDateAllTasks();
+    const Date end = *item(a)->endDate();
+    ASSERT_NE(end.secsSinceEpoch(), std::floor(end.secsSinceEpoch()));
+    for (qint64 id : {g, t, m})
+        EXPECT_EQ(item(id)->startDate(), end) << id;
+    length(t, 3);
+    expectARedateMovesNothing();
 }
