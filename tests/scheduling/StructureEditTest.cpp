@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace schedtest;
@@ -129,6 +130,58 @@ TEST_F(StructureEdit, AnIndentThatWouldCloseALoopThroughGroupsTakesOutTheRelatio
     EXPECT_EQ(item(y)->startDate(), item(z)->startDate());
     EXPECT_EQ(item(y)->endDate(), item(z)->endDate());
     expectARedateMovesNothing();
+}
+
+// The other ways an indent closes a loop through groups: what the new parent precedes leads back to the
+// task indented under it, or a member of an indented group leads back to its new parent. The relation
+// that closes it goes with a note, and the plan stands as a re-date puts it.
+TEST_F(StructureEdit, AnIndentClosingALoopThroughItsNewParentTakesOutTheRelation)
+{
+    struct Case
+    {
+        const char *name;
+        // Builds the rows and relations; answers the item to indent, its new parent and the relation
+        // that closes the loop.
+        std::function<std::tuple<qint64, qint64, qint64>()> build;
+    };
+    const Case cases[] = {
+        {"the new parent's successor leads back to the task",
+         [&] {
+             const qint64 w = addTask();
+             const qint64 y = addTask();
+             const qint64 z = addTask();
+             for (qint64 id : {w, y, z})
+                 length(id, 8);
+             Relation::createDefaultFrom(y, w, document.get());
+             return std::tuple{z, y, Relation::createDefaultFrom(w, z, document.get())->uniqueID()};
+         }},
+        {"a member of the indented group leads back to the new parent",
+         [&] {
+             const qint64 y = addTask();
+             const qint64 g = addGroup();
+             const qint64 q = addInto(g);
+             for (qint64 id : {y, q})
+                 length(id, 8);
+             return std::tuple{g, y, Relation::createDefaultFrom(q, y, document.get())->uniqueID()};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        const auto [moved, parent, closingID] = c.build();
+        project->reDateAllTasks();
+        const size_t relations = project->allRelations().size();
+
+        project->moveTasksRight({moved});
+        ASSERT_EQ(item(moved)->father(), parent);
+        EXPECT_EQ(project->relationFromID(closingID), nullptr);
+        EXPECT_EQ(project->allRelations().size(), relations - 1);
+        const QStringList notes = project->takeOutlineEditNotes();
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes.first().contains(QStringLiteral("loop"))) << notes.first().toStdString();
+        expectARedateMovesNothing();
+    }
 }
 
 // Planning backward, a task whose person takes a day off ends the working day before it: the day off is
