@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "GeneratedChain.h"
+#include "SharedDelegate.h"
 
 #include "app/startup/AppDelegate.h"
 #include "app/window/MainWindowController.h"
@@ -33,23 +34,7 @@ public:
 
 AppDelegate &delegate()
 {
-    static AppDelegate *shared = [] {
-        auto *made = new AppDelegate;
-        made->setQuitsWhenLastWindowCloses(false);
-        made->setPanels(std::make_unique<DiscardingPanels>());
-        // Windows and documents go before the application object.
-        qAddPostRoutine([] {
-            AppDelegate *own = AppDelegate::shared();
-            if (!own)
-                return;
-            for (MainWindowController *controller : QList<MainWindowController *>(own->windowControllers()))
-                controller->window()->close();
-            QCoreApplication::sendPostedEvents();
-            delete own;
-        });
-        return made;
-    }();
-    return *shared;
+    return benchapp::sharedDelegate([]() -> std::unique_ptr<ShellPanels> { return std::make_unique<DiscardingPanels>(); });
 }
 
 // A window on a generated chain of `count` tasks with twenty people, each on every tenth task.

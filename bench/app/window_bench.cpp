@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../../tests/testsupport/LargePlanXml.h"
+#include "../SharedDelegate.h"
 
 #include "app/exchange/BackgroundExport.h"
 #include "app/menus/FileMenu.h"
@@ -297,24 +298,10 @@ const QString &planPath()
 
 AppDelegate &delegate()
 {
-    static AppDelegate *shared = [] {
-        auto *made = new AppDelegate;
-        made->setQuitsWhenLastWindowCloses(false);
-        made->setPanels(std::make_unique<DiscardingPanels>());
-        made->applicationWillFinishLaunching();
-        // Closed and gone before the application object.
-        qAddPostRoutine([] {
-            AppDelegate *own = AppDelegate::shared();
-            if (!own)
-                return;
-            for (MainWindowController *controller : QList<MainWindowController *>(own->windowControllers()))
-                controller->window()->close();
-            QCoreApplication::sendPostedEvents();
-            delete own;
-        });
-        return made;
-    }();
-    return *shared;
+    return benchapp::sharedDelegate([]() -> std::unique_ptr<ShellPanels> { return std::make_unique<DiscardingPanels>(); },
+                                    [](AppDelegate &made) {
+                                        made.applicationWillFinishLaunching();
+                                    });
 }
 
 double residentMB()

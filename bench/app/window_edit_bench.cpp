@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../GroupedPlan.h"
+#include "../SharedDelegate.h"
 
 #include "app/menus/WindowCommands.h"
 #include "app/startup/AppDelegate.h"
@@ -66,25 +67,11 @@ public:
 
 AppDelegate &delegate()
 {
-    static AppDelegate *shared = [] {
-        auto *made = new AppDelegate;
-        made->setQuitsWhenLastWindowCloses(false);
-        made->setPanels(std::make_unique<DiscardingPanels>());
-        made->applicationWillFinishLaunching();
-        installGanttTableCellEditors(); // as the launch does
-        // Closed and gone before the application object.
-        qAddPostRoutine([] {
-            AppDelegate *own = AppDelegate::shared();
-            if (!own)
-                return;
-            for (MainWindowController *controller : QList<MainWindowController *>(own->windowControllers()))
-                controller->window()->close();
-            QCoreApplication::sendPostedEvents();
-            delete own;
-        });
-        return made;
-    }();
-    return *shared;
+    return benchapp::sharedDelegate([]() -> std::unique_ptr<ShellPanels> { return std::make_unique<DiscardingPanels>(); },
+                                    [](AppDelegate &made) {
+                                        made.applicationWillFinishLaunching();
+                                        installGanttTableCellEditors(); // as the launch does
+                                    });
 }
 
 double threadCpuMs()
