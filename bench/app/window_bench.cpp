@@ -44,6 +44,7 @@
 
 #include "../../tests/testsupport/LargePlanXml.h"
 #include "../SharedDelegate.h"
+#include "ActivityWatch.h"
 
 #include "app/exchange/BackgroundExport.h"
 #include "app/menus/FileMenu.h"
@@ -709,46 +710,7 @@ double processCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-// Notes when anything was last delivered to any object but the one to leave out.
-class ActivityWatch : public QObject
-{
-public:
-    explicit ActivityWatch(const QObject *ignored) : m_ignored(ignored)
-    {
-        m_clock.start();
-        qApp->installEventFilter(this);
-    }
-    ~ActivityWatch() override { qApp->removeEventFilter(this); }
-    qint64 quietNs() const { return m_clock.nsecsElapsed() - m_last; }
-    qint64 elapsedMs() const { return m_clock.elapsed(); }
-    // Called as the loop returns: whatever was delivered since the last call ended only now. An
-    // event is seen as it starts, and one longer than the quiet stretch would otherwise look like
-    // the quiet after it.
-    void settle()
-    {
-        if (m_settled == m_seen)
-            return;
-        m_settled = m_seen;
-        m_last = m_clock.nsecsElapsed();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_ignored) {
-            m_last = m_clock.nsecsElapsed();
-            ++m_seen;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    const QObject *m_ignored;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    quint64 m_seen = 0;
-    quint64 m_settled = 0;
-};
+using benchapp::ActivityWatch;
 
 constexpr int kQuietMs = 25;
 

@@ -16,6 +16,7 @@
 
 #include "../GroupedPlan.h"
 #include "../SharedDelegate.h"
+#include "ActivityWatch.h"
 
 #include "app/menus/WindowCommands.h"
 #include "app/startup/AppDelegate.h"
@@ -35,10 +36,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,49 +82,6 @@ double threadCpuMs()
 
 constexpr qint64 kQuietNs = 25 * 1000000;
 
-// Notes when anything but the idle poll was last delivered, and which widgets painted.
-class Activity : public QObject
-{
-public:
-    explicit Activity(const QObject *poll) : m_poll(poll)
-    {
-        m_clock.start();
-        qApp->installEventFilter(this);
-    }
-    ~Activity() override { qApp->removeEventFilter(this); }
-    qint64 now() const { return m_clock.nsecsElapsed(); }
-    qint64 last() const { return m_last; }
-    // As the loop returns: whatever was delivered since the last call ended only now (an event is seen
-    // as it starts, and a long one would otherwise look like quiet).
-    void settle()
-    {
-        if (m_settled == m_seen)
-            return;
-        m_settled = m_seen;
-        m_last = now();
-    }
-    bool painted(const QWidget *widget) const { return m_painted.contains(widget); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_poll) {
-            ++m_seen;
-            m_last = now();
-            if (event->type() == QEvent::Paint)
-                m_painted.insert(watched);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    const QObject *m_poll;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    quint64 m_seen = 0;
-    quint64 m_settled = 0;
-    QSet<const QObject *> m_painted;
-};
 
 struct Measured
 {
@@ -140,7 +96,7 @@ Measured untilIdle(const std::function<void()> &input, const QList<const QWidget
 {
     QTimer poll;
     poll.setInterval(2);
-    Activity activity(&poll);
+    benchapp::ActivityWatch activity(&poll, benchapp::ActivityWatch::Paints::Recorded);
     const double cpu = threadCpuMs();
     input();
     activity.settle();
