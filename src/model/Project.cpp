@@ -392,9 +392,11 @@ void Project::findEndDateFromTasks()
         if (end && (!latest || *end > *latest))
             latest = end;
     }
+    // A plan without items ends where it starts; today would move its end at every pass and in every
+    // file it is written to.
     if (!latest)
-        latest = Date::now();
-    if (latest == m_endDate)
+        latest = m_startDate;
+    if (!latest || latest == m_endDate)
         return;
     m_endDate = latest;
     measureDuration();

@@ -320,7 +320,8 @@ std::shared_ptr<ExportSnapshot> takeExportSnapshot(VLDocument *document)
     // them, so that the file opens again.
     const Date first = *MSPDateTime::date(QStringLiteral("1900-01-01T00:00:00"));
     const Date last = *MSPDateTime::date(QStringLiteral("2199-12-31T23:59:00"));
-    const Date start = std::clamp(project->startDate().value_or(Date::now()), first, last);
+    // A plan without a start (a backward plan's follows its items) runs from its finish, not from today.
+    const Date start = std::clamp(project->startDate().value_or(project->endDate().value_or(Date::now())), first, last);
     const Date finish = std::clamp(std::max(start, project->endDate().value_or(start)), start, last);
     root->pStartDate = MSPDateTime::dateText(start);
     root->pFinishDate = MSPDateTime::dateText(finish);

@@ -691,9 +691,19 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
     if (tree.pTitle)
         project->setTitle(boundedText(*tree.pTitle, TextBounds::kName, told));
     project->direction(tree.pScheduleFromStart && *tree.pScheduleFromStart == 0 ? kDirectionBackward : kDirectionForward);
-    if (startDate)
-        project->startDate(*startDate);
-    project->endDate(finishDate.value_or(Date::now()));
+    // The date the plan runs from places the tasks; the other one is the schedule's, and the file's is
+    // taken as it stands (planning backward the start's setter would refuse it and leave the start at
+    // today). Without it the tasks give it once they are placed.
+    if (startDate) {
+        if (plansBackward)
+            project->setStartDateValue(*startDate);
+        else
+            project->startDate(*startDate);
+    }
+    if (finishDate)
+        project->endDate(*finishDate);
+    else if (plansBackward)
+        project->endDate(Date::now());
     if (project->startDate() && project->endDate())
         project->duration(document->timeLinesWorkSeconds(*project->startDate(), *project->endDate()));
     // Elapsed durations run in calendar time: the task gets the working time between its start and
@@ -1057,6 +1067,8 @@ bool importTree(const MSPProject &tree, MSPProject *owned, VLDocument *document,
         return false;
     project->setBlockCalculatingCriticalPath(blocked);
     project->unlockDrawing();
+    if (!follower)
+        project->reloadDates();
     project->reloadTasks();
     project->calculatingCriticalPath(true);
     if (log)

@@ -9,10 +9,13 @@
 #include "model/Group.h"
 #include "model/MileStone.h"
 #include "model/Task.h"
+#include "model/CriticalPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace msxmltest;
 
@@ -420,8 +423,8 @@ TEST(MSPImport, ProjectFields)
 
 TEST(MSPImport, DirectionEndAndTheNamedBaseCalendar)
 {
-    // The end starts as the moment of the import: a clock near the file's dates keeps the plan within
-    // the import's horizon whatever today is.
+    // A new plan starts today: a clock near the file's dates keeps the plan within the import's horizon
+    // whatever today is.
     setDateClockForTesting(MSPDateTime::date(QStringLiteral("2024-05-06T08:00:00")));
     struct ClockReset { ~ClockReset() { setDateClockForTesting(std::nullopt); } } clockReset;
     auto week = [](const QString &from, const QString &to) {
@@ -449,8 +452,7 @@ TEST(MSPImport, DirectionEndAndTheNamedBaseCalendar)
     const auto document = importTree(*tree);
     Project *project = document->project();
     EXPECT_EQ(project->direction(), quint64(kDirectionForward));
-    // Without a finish in the file the end is first the moment of the import; once re-dated it follows
-    // the tasks.
+    // Without a finish in the file the end is what the tasks give.
     ASSERT_TRUE(project->endDate());
     EXPECT_EQ(project->endDate(), project->taskFromID(1)->endDate());
     CalendarHost host;
@@ -583,6 +585,108 @@ TEST(MSPExport, UnlinkedTasksComeBackAtTheirOwnDates)
             EXPECT_EQ(again->endDate(), task->endDate());
         }
     }
+}
+
+// Plans whose items have no length: the project's dates are what the items and the plan's own date
+// give, never the day the file is written or read. Built on one day, each is written and read back on
+// another, and comes back with the project's start and finish and every item's dates, as read, after a
+// critical-path pass and after a re-date.
+TEST(MSPExport, PlansWithoutLengthComeBackAtTheirDatesWhateverTheDay)
+{
+    struct ClockReset { ~ClockReset() { setDateClockForTesting(std::nullopt); } } clockReset;
+    const auto firstOf = [](Project &project) { return project.projectTasks().first()->uniqueID(); };
+    const struct
+    {
+        const char *name;
+        std::function<void(Project &, VLDocument &)> build;
+    } plans[] = {
+        {"one milestone", [&](Project &project, VLDocument &) { project.transformTask(firstOf(project), kMileStoneKind); }},
+        {"milestones linked finish to start with lags",
+         [&](Project &project, VLDocument &document) {
+             const qint64 first = firstOf(project);
+             project.transformTask(first, kMileStoneKind);
+             const qint64 second = project.addNewTask(kMileStoneKind, first);
+             const qint64 third = project.addNewTask(kMileStoneKind, second);
+             ASSERT_TRUE(Relation::createDefaultFrom(first, second, kFinishToStart, 16 * 3600.0, &document));
+             ASSERT_TRUE(Relation::createDefaultFrom(second, third, kFinishToStart, 4 * 3600.0, &document));
+         }},
+        {"milestones in a group",
+         [&](Project &project, VLDocument &) {
+             const qint64 group = firstOf(project);
+             project.transformTask(group, kGroupKind);
+             project.addNewTask(kMileStoneKind, project.addNewTask(kMileStoneKind, group));
+         }},
+        {"one task without length", [&](Project &project, VLDocument &) {
+             static_cast<Task *>(project.taskFromID(firstOf(project)))->duration(0);
+         }},
+        {"no item", [&](Project &project, VLDocument &) { project.removeTask(firstOf(project)); }},
+    };
+    // Outline code, start and end of every item, after the project's start and finish.
+    const auto datesOf = [](Project &project) {
+        const auto text = [](OptionalDate date) { return date ? MSPDateTime::dateText(*date) : QStringLiteral("none"); };
+        QStringList dates{QStringLiteral("project %1 %2").arg(text(project.startDate()), text(project.endDate()))};
+        QList<TaskProtocolMTG *> all;
+        for (const auto &[id, task] : project.allTasks())
+            all.append(task.get());
+        for (TaskProtocolMTG *task : project.tasksSortedByWBS(all))
+            dates << QStringLiteral("%1 %2 %3").arg(task->WBSString(), text(task->startDate()), text(task->endDate()));
+        return dates.join(QLatin1Char('\n')).toStdString();
+    };
+    for (const auto &plan : plans) {
+        for (const bool backward : {false, true}) {
+            SCOPED_TRACE(std::string(plan.name) + (backward ? ", backward" : ", forward"));
+            setDateClockForTesting(MSPDateTime::date(QStringLiteral("2024-05-06T10:17:00")));
+            VLDocument document;
+            Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("P"), &document);
+            project->criticalPaths()->setEnabled(true);
+            if (backward)
+                project->direction(kDirectionBackward);
+            plan.build(*project, document);
+            if (backward)
+                project->endDate(*MSPDateTime::date(QStringLiteral("2024-06-28T17:00:00")));
+            else
+                project->startDate(*MSPDateTime::date(QStringLiteral("2024-06-03T08:00:00")));
+            project->calculatingCriticalPath(true);
+            const std::string before = datesOf(*project);
+
+            setDateClockForTesting(MSPDateTime::date(QStringLiteral("2031-03-03T10:00:00")));
+            const std::shared_ptr<MSPProject> tree = exportedTree(&document);
+            ASSERT_TRUE(tree);
+            EXPECT_EQ(tree->pStartDate.value_or(QString()).toStdString(), MSPDateTime::dateText(*project->startDate()).toStdString());
+            EXPECT_EQ(tree->pFinishDate.value_or(QString()).toStdString(), MSPDateTime::dateText(*project->endDate()).toStdString());
+            const auto back = importTree(*tree);
+            Project &again = *back->project();
+            EXPECT_EQ(datesOf(again), before) << "as read";
+            again.criticalPaths()->setEnabled(true);
+            again.calculatingCriticalPath(true);
+            EXPECT_EQ(datesOf(again), before) << "after a critical-path pass";
+            again.reDateAllTasks();
+            EXPECT_EQ(datesOf(again), before) << "re-dated";
+        }
+    }
+
+    // A backward plan stored without a start runs from its finish in the file, not from the day it is
+    // written, and its milestone stays at that finish.
+    setDateClockForTesting(MSPDateTime::date(QStringLiteral("2024-05-06T10:17:00")));
+    VLDocument document;
+    Project *project = Project::initWithDefaultsAndTitle(QStringLiteral("P"), &document);
+    project->direction(kDirectionBackward);
+    const qint64 milestone = firstOf(*project);
+    project->transformTask(milestone, kMileStoneKind);
+    const Date finish = *MSPDateTime::date(QStringLiteral("2024-06-28T17:00:00"));
+    project->endDate(finish);
+    project->setStartDateValue(std::nullopt);
+    setDateClockForTesting(MSPDateTime::date(QStringLiteral("2031-03-03T10:00:00")));
+    const std::shared_ptr<MSPProject> tree = exportedTree(&document);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->pStartDate.value_or(QString()).toStdString(), MSPDateTime::dateText(finish).toStdString());
+    EXPECT_EQ(tree->pFinishDate.value_or(QString()).toStdString(), MSPDateTime::dateText(finish).toStdString());
+    const auto back = importTree(*tree);
+    const TaskProtocolMTG *again = back->project()->taskFromID(milestone + (project->contains0IdTask() ? 1 : 0));
+    ASSERT_TRUE(again);
+    const auto text = [](OptionalDate date) { return date ? MSPDateTime::dateText(*date).toStdString() : std::string(); };
+    EXPECT_EQ(text(again->startDate()), text(finish));
+    EXPECT_EQ(text(back->project()->endDate()), text(finish));
 }
 
 TEST(MSPExport, UIDShiftReachesLinksAndAssignments)
