@@ -62,23 +62,32 @@ written() { [ -s "$1" ]; }
 wait_file() { within "$bound" written "$1"; }
 
 # The keyboard goes to the window: asked for until the server says so (a window can take it only once
-# it is viewable, and a program that shows another window may move it).
+# it is viewable, and a program that shows another window may move it). A focus the window already
+# holds is given again, from elsewhere: with no window manager, one it got while a modal dialog blocked
+# it went on to that dialog, and once the dialog is gone the toolkit has no active window (keys arrive,
+# no shortcut matches) until the focus comes in anew.
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 take_focus() {
-  focused "$1" && return 0
   xdotool windowfocus "$1" 2>/dev/null
   focused "$1"
 }
-focus() { within "$bound" take_focus "$1" || fail "the window $1 never took the keyboard"; }
+focus() {
+  if focused "$1"; then
+    xdotool windowfocus "$(xdotool search --maxdepth 0 --name '' 2>/dev/null)" 2>/dev/null # the root
+  fi
+  within "$bound" take_focus "$1" || fail "the window $1 never took the keyboard"
+}
 
 # What the window shows: its number of colours and a hash of its pixels.
 picture() { import -window "$1" -format '%k %#' info: 2>/dev/null; }
 
 # Waits until the window shows drawn content (text and bars bring more than 64 colours) that stays the
 # same for half a second, or only blinks (a text caret): its layout and paints are done and it waits for
-# input.
+# input. An open's progress, which stands over the window while it is built and drops the input meanwhile,
+# has gone first: the window beneath it stays the same too.
 wait_idle() {
   local window=$1 deadline=$((SECONDS + bound)) before="" last="" now
+  within "$bound" hidden '^Opening( —|$)' || fail "the open's progress never went"
   while :; do
     now=$(picture "$window")
     if [ -n "$now" ] && [ "${now%% *}" -gt 64 ] && { [ "$now" = "$last" ] || [ "$now" = "$before" ]; }; then
