@@ -340,3 +340,37 @@ TEST_F(StructureEdit, ChildrenStartWithTheirGroupAtAFractionOfASecond)
     length(t, 3);
     expectARedateMovesNothing();
 }
+
+// A group held through its length (forward a finish-to-finish relation into it, backward a
+// start-to-start one out of it) holds an empty group and a milestone. A re-date places the empty group
+// at its bound, as it places the milestone: both stand where the relation puts the group, which has no
+// length. Left where the last placement put it, the empty group gave its parent a span on the next
+// re-date, and the milestone went back to the plan's start (forward) or end (backward).
+TEST_F(StructureEdit, AnEmptyGroupInAGroupHeldThroughItsLengthStandsAtItsBound)
+{
+    for (const bool backwardPlan : {false, true}) {
+        SCOPED_TRACE(backwardPlan ? "backward" : "forward");
+        setUpWith(true);
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        const qint64 a = addTask();
+        const qint64 g = addGroup();
+        const qint64 empty = addInto(g, kGroupKind);
+        const qint64 m = addInto(g, kMileStoneKind);
+        length(a, 16);
+        if (backwardPlan)
+            backward(march(4, 17));
+        ASSERT_TRUE(backwardPlan ? Relation::createDefaultFrom(g, a, kStartToStart, 0.0, document.get())
+                                 : Relation::createDefaultFrom(a, g, kFinishToFinish, 0.0, document.get()));
+        // Forward the opening after A ends on Tuesday, backward A's start on Thursday.
+        const Date at = backwardPlan ? march(3, 8) : march(2, 8);
+        for (int redate = 0; redate < 2; ++redate) {
+            SCOPED_TRACE(redate);
+            for (qint64 id : {g, empty, m}) {
+                EXPECT_EQ(iso(item(id)->startDate()), iso(at)) << id;
+                EXPECT_EQ(iso(item(id)->endDate()), iso(at)) << id;
+            }
+            expectARedateMovesNothing();
+        }
+    }
+}
