@@ -374,3 +374,42 @@ TEST_F(StructureEdit, AnEmptyGroupInAGroupHeldThroughItsLengthStandsAtItsBound)
         }
     }
 }
+
+// G {M, T} is held through its length by X (forward X -FF-> G, backward G -SS-> X), and T stands where
+// that bound puts it with M beside it. A relation that gives T the same bound of its own moves T
+// nowhere, but a re-date now places T by it and frees M, the group's other end, to go as early
+// (forward) or as late (backward) as the plan allows: the edit settles the group again, as that
+// re-date does, and does not leave M where the group's old length bound held it.
+TEST_F(StructureEdit, ARelationGivingAChildItsOwnBoundSettlesTheGroupHeldThroughItsLength)
+{
+    for (const bool backwardPlan : {false, true}) {
+        SCOPED_TRACE(backwardPlan ? "backward" : "forward");
+        setUpWith(true);
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        const qint64 g = addGroup();
+        const qint64 m = addInto(g, kMileStoneKind);
+        const qint64 t = addInto(g);
+        const qint64 x = addTask();
+        const qint64 y = addTask();
+        length(t, 8);
+        length(x, 16);
+        length(y, 16);
+        if (backwardPlan)
+            backward(march(4, 17));
+        ASSERT_TRUE(backwardPlan ? Relation::createDefaultFrom(g, x, kStartToStart, 0.0, document.get())
+                                 : Relation::createDefaultFrom(x, g, kFinishToFinish, 0.0, document.get()));
+        project->reDateAllTasks();
+        // T on Thursday (forward Tuesday), the one day X's bound leaves the group.
+        const Date tStart = backwardPlan ? march(3, 8) : march(1, 8);
+        ASSERT_EQ(iso(item(t)->startDate()), iso(tStart));
+        ASSERT_EQ(iso(item(m)->startDate()), iso(backwardPlan ? march(3, 17) : march(1, 8)));
+
+        ASSERT_TRUE(backwardPlan ? Relation::createDefaultFrom(t, y, kStartToStart, 0.0, document.get())
+                                 : Relation::createDefaultFrom(y, t, kFinishToFinish, 0.0, document.get()));
+        EXPECT_EQ(iso(item(t)->startDate()), iso(tStart));
+        // The plan's end on Friday, or its start on Monday.
+        EXPECT_EQ(iso(item(m)->startDate()), iso(backwardPlan ? march(4, 17) : march(0, 8)));
+        expectARedateMovesNothing();
+    }
+}
