@@ -232,22 +232,26 @@ bool Relation::changeEnd(qint64 taskID, bool predecessor)
 }
 
 namespace {
-// The end a relation bounds (forward its successor, backward its predecessor) is placed again, and the
-// outermost group above it held through its length settles again: such a group places its children
-// against their own bounds first, so a bound gained or lost can change where it settles though the
-// child itself stays.
+// The end a relation bounds (forward its successor, backward its predecessor) is placed again. Where it
+// stays, the outermost group above it held through its length settles again: such a group places its
+// children against their own bounds first, so a bound gained or lost can change where it settles
+// though the child itself stays. A child that moves settles the group on its way.
 void placeBoundEnd(Project *p, TaskProtocolMTG *dependant)
 {
     if (!p || !dependant)
         return;
+    const OptionalDate start = dependant->startDate();
+    const OptionalDate end = dependant->endDate();
     dependant->enumerateStartDate();
+    if (dependant->startDate() != start || dependant->endDate() != end)
+        return;
     qint64 outermost = -1;
     // Bounded by the number of items: a damaged outline's parents can run in a circle.
     size_t depth = 0;
     for (const TaskProtocolMTG *up = p->taskFromID(dependant->father()); up && depth <= p->allTasks().size();
          up = p->taskFromID(up->father()), ++depth) {
         if (const auto *group = up->isGroup() ? dynamic_cast<const Group *>(up) : nullptr;
-            group && group->isBoundThroughLength())
+            group && group->isBoundThroughLength() && group->holdsByItsLength())
             outermost = up->uniqueID();
     }
     if (outermost >= 0 && !p->isBulkRedate() && !p->isPassRunning() && !p->noteSettleForBatchEnd(outermost))
