@@ -499,10 +499,13 @@ void Group::reloadDates()
     }
     // The own bound, asked again below unless something ran in between that could move it.
     OptionalDate ownBoundNow;
+    // A re-date places an empty group at its bound, as it places a milestone: where an earlier
+    // placement left it is no bound, and a group above held through its length would read its span.
+    const bool atBound = !hasChildren && own && own->isBulkRedate() && canEnumerateStartDate();
     if (forward) {
         const OptionalDate bound = throughLength ? settledBound() : minStartDate();
         ownBoundNow = bound;
-        if (bound && start && *start < *bound) {
+        if (bound && ((start && *start < *bound) || atBound)) {
             start = bound;
             // An empty group keeps no span: its end follows the bounded start.
             if (!hasChildren || (end && *end < *start))
@@ -511,7 +514,7 @@ void Group::reloadDates()
     } else {
         const OptionalDate bound = throughLength ? settledBound() : maxEndDate();
         ownBoundNow = bound;
-        if (bound && end && *end > *bound) {
+        if (bound && ((end && *end > *bound) || atBound)) {
             end = bound;
             if (!hasChildren || (start && *start > *end))
                 start = end;

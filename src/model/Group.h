@@ -107,6 +107,9 @@ public:
     // The same, once a re-date has placed the children against the bound without the length.
     void settlePlacedChildren();
     void forgetLengthBound() { m_lengthBound.reset(); }
+    // Its length bound held its children when it last settled: where they stand can then depend on
+    // that bound rather than on their own.
+    bool holdsByItsLength() const { return m_lengthBound.has_value(); }
     double durationFromDate(OptionalDate, bool) const { return m_duration; }
 
     // Values that follow from the children: their setters are accepted and ignored.

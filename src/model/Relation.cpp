@@ -1,4 +1,5 @@
 #include "model/Relation.h"
+#include "model/Group.h"
 
 #include "model/ProjectHost.h"
 #include "model/Project.h"
@@ -230,18 +231,43 @@ bool Relation::changeEnd(qint64 taskID, bool predecessor)
     return true;
 }
 
+namespace {
+// The end a relation bounds (forward its successor, backward its predecessor) is placed again. Where it
+// stays, the outermost group above it held through its length settles again: such a group places its
+// children against their own bounds first, so a bound gained or lost can change where it settles
+// though the child itself stays. A child that moves settles the group on its way.
+void placeBoundEnd(Project *p, TaskProtocolMTG *dependant)
+{
+    if (!p || !dependant)
+        return;
+    const OptionalDate start = dependant->startDate();
+    const OptionalDate end = dependant->endDate();
+    dependant->enumerateStartDate();
+    if (dependant->startDate() != start || dependant->endDate() != end)
+        return;
+    qint64 outermost = -1;
+    // Bounded by the number of items: a damaged outline's parents can run in a circle.
+    size_t depth = 0;
+    for (const TaskProtocolMTG *up = p->taskFromID(dependant->father()); up && depth <= p->allTasks().size();
+         up = p->taskFromID(up->father()), ++depth) {
+        if (const auto *group = up->isGroup() ? dynamic_cast<const Group *>(up) : nullptr;
+            group && group->isBoundThroughLength() && group->holdsByItsLength())
+            outermost = up->uniqueID();
+    }
+    if (outermost >= 0 && !p->isBulkRedate() && !p->isPassRunning() && !p->noteSettleForBatchEnd(outermost))
+        p->redateGroupAndWhatFollows(outermost);
+}
+} // namespace
+
 void Relation::checkDates()
 {
-    const Project *p = project();
+    Project *p = project();
     if (!p)
         return;
-    if (p->direction() == kDirectionForward) {
-        if (TaskProtocolMTG *successor = toTask())
-            successor->enumerateStartDate();
-    } else if (p->direction() == kDirectionBackward) {
-        if (TaskProtocolMTG *predecessor = fromTask())
-            predecessor->enumerateStartDate();
-    }
+    if (p->direction() == kDirectionForward)
+        placeBoundEnd(p, toTask());
+    else if (p->direction() == kDirectionBackward)
+        placeBoundEnd(p, fromTask());
 }
 
 void Relation::killSelf()
@@ -265,12 +291,7 @@ void Relation::killSelf()
     }
     if (!p)
         return;
-    if (p->direction() != kDirectionForward) {
-        if (predecessor)
-            predecessor->enumerateStartDate();
-    } else if (successor) {
-        successor->enumerateStartDate();
-    }
+    placeBoundEnd(p, p->direction() != kDirectionForward ? predecessor : successor);
     p->calculatingCriticalPath(true);
 }
 

@@ -792,34 +792,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StructureEditPlan, ::testing::Combine(::testing:
                                     + (std::get<1>(info.param) ? "Backward" : "Forward");
                          });
 
-namespace {
-// Seeds 1 to 80 but the one that still fails, which runs disabled below.
-std::vector<unsigned> dayOffSeeds()
-{
-    std::vector<unsigned> seeds;
-    for (unsigned seed = 1; seed <= 80; ++seed) {
-        if (seed != 66)
-            seeds.push_back(seed);
-    }
-    return seeds;
-}
-std::string seedAndDirection(const ::testing::TestParamInfo<std::tuple<unsigned, bool>> &info)
-{
-    return std::to_string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Backward" : "Forward");
-}
-} // namespace
-
-INSTANTIATE_TEST_SUITE_P(Seeds, PersonDayOffPlan, ::testing::Combine(::testing::ValuesIn(dayOffSeeds()), ::testing::Bool()),
-                         seedAndDirection);
-
-// Planning forward this one still leaves the plan away from a whole re-date: a day off on a person's
-// calendar re-dates the whole plan, and a second whole re-date then moves a milestone and the groups
-// above it. The milestone shares its group with an emptied group that stays at the end of the group
-// above; the first re-date puts the milestone at that end, the second at the start its group's
-// start-to-start leads allow. A plan rebuilt from the same items and relations does not show it: the
-// emptied group's place comes from the edits before.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Seeds, PersonDayOffPlan, ::testing::Combine(::testing::Values(66u), ::testing::Values(false)),
-                         seedAndDirection);
+INSTANTIATE_TEST_SUITE_P(Seeds, PersonDayOffPlan, ::testing::Combine(::testing::Range(1u, 81u), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::to_string(std::get<0>(info.param))
+                                    + (std::get<1>(info.param) ? "Backward" : "Forward");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FinishToStartAtFractionalRates,
                          ::testing::Values(std::tuple{15u, false}, std::tuple{18u, false}, std::tuple{24u, false}),

@@ -340,3 +340,76 @@ TEST_F(StructureEdit, ChildrenStartWithTheirGroupAtAFractionOfASecond)
     length(t, 3);
     expectARedateMovesNothing();
 }
+
+// A group held through its length (forward a finish-to-finish relation into it, backward a
+// start-to-start one out of it) holds an empty group and a milestone. A re-date places the empty group
+// at its bound, as it places the milestone: both stand where the relation puts the group, which has no
+// length. Left where the last placement put it, the empty group gave its parent a span on the next
+// re-date, and the milestone went back to the plan's start (forward) or end (backward).
+TEST_F(StructureEdit, AnEmptyGroupInAGroupHeldThroughItsLengthStandsAtItsBound)
+{
+    for (const bool backwardPlan : {false, true}) {
+        SCOPED_TRACE(backwardPlan ? "backward" : "forward");
+        setUpWith(true);
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        const qint64 a = addTask();
+        const qint64 g = addGroup();
+        const qint64 empty = addInto(g, kGroupKind);
+        const qint64 m = addInto(g, kMileStoneKind);
+        length(a, 16);
+        if (backwardPlan)
+            backward(march(4, 17));
+        ASSERT_TRUE(backwardPlan ? Relation::createDefaultFrom(g, a, kStartToStart, 0.0, document.get())
+                                 : Relation::createDefaultFrom(a, g, kFinishToFinish, 0.0, document.get()));
+        // Forward the opening after A ends on Tuesday, backward A's start on Thursday.
+        const Date at = backwardPlan ? march(3, 8) : march(2, 8);
+        for (int redate = 0; redate < 2; ++redate) {
+            SCOPED_TRACE(redate);
+            for (qint64 id : {g, empty, m}) {
+                EXPECT_EQ(iso(item(id)->startDate()), iso(at)) << id;
+                EXPECT_EQ(iso(item(id)->endDate()), iso(at)) << id;
+            }
+            expectARedateMovesNothing();
+        }
+    }
+}
+
+// G {M, T} is held through its length by X (forward X -FF-> G, backward G -SS-> X), and T stands where
+// that bound puts it with M beside it. A relation that gives T the same bound of its own moves T
+// nowhere, but a re-date now places T by it and frees M, the group's other end, to go as early
+// (forward) or as late (backward) as the plan allows: the edit settles the group again, as that
+// re-date does, and does not leave M where the group's old length bound held it.
+TEST_F(StructureEdit, ARelationGivingAChildItsOwnBoundSettlesTheGroupHeldThroughItsLength)
+{
+    for (const bool backwardPlan : {false, true}) {
+        SCOPED_TRACE(backwardPlan ? "backward" : "forward");
+        setUpWith(true);
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        const qint64 g = addGroup();
+        const qint64 m = addInto(g, kMileStoneKind);
+        const qint64 t = addInto(g);
+        const qint64 x = addTask();
+        const qint64 y = addTask();
+        length(t, 8);
+        length(x, 16);
+        length(y, 16);
+        if (backwardPlan)
+            backward(march(4, 17));
+        ASSERT_TRUE(backwardPlan ? Relation::createDefaultFrom(g, x, kStartToStart, 0.0, document.get())
+                                 : Relation::createDefaultFrom(x, g, kFinishToFinish, 0.0, document.get()));
+        project->reDateAllTasks();
+        // T on Thursday (forward Tuesday), the one day X's bound leaves the group.
+        const Date tStart = backwardPlan ? march(3, 8) : march(1, 8);
+        ASSERT_EQ(iso(item(t)->startDate()), iso(tStart));
+        ASSERT_EQ(iso(item(m)->startDate()), iso(backwardPlan ? march(3, 17) : march(1, 8)));
+
+        ASSERT_TRUE(backwardPlan ? Relation::createDefaultFrom(t, y, kStartToStart, 0.0, document.get())
+                                 : Relation::createDefaultFrom(y, t, kFinishToFinish, 0.0, document.get()));
+        EXPECT_EQ(iso(item(t)->startDate()), iso(tStart));
+        // The plan's end on Friday, or its start on Monday.
+        EXPECT_EQ(iso(item(m)->startDate()), iso(backwardPlan ? march(4, 17) : march(0, 8)));
+        expectARedateMovesNothing();
+    }
+}
