@@ -55,6 +55,7 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
         return;
     }
 
+    ++m_linesBuilt;
     auto line = std::make_shared<VLEffortLine>();
     line->reserve(m_generalTimeLines.size());
     double runningTotal = 0.0;
