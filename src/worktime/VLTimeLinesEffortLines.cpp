@@ -122,7 +122,8 @@ void VLTimeLines::addCalendarLines()
         if (key.isEmpty() || key == previous)
             continue;
         previous = key;
-        if (!m_effortTimeLines.contains(key))
+        // An item that walks its lengths on the calendar's line has its own made only when asked for.
+        if (hoursOf(task) && !m_effortTimeLines.contains(key))
             updateCalendarLineWithTask(task, key);
     }
 }
