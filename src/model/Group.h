@@ -159,6 +159,8 @@ public:
     // Computed from the children's assignments on every request, never the stored key.
     QString effortLineID() const override;
     const QString *heldEffortLineID() const override { return &tally().key; }
+    // Its length is its span's working time: the tally of people below it weighs only their hours.
+    bool lengthIsHoursOnly() const override { return true; }
     std::optional<QString> infoStringForResource(qint64 resourceID) const override;
     std::optional<QString> assignmentStringValueForResourceID(qint64 resourceID) const;
 

@@ -75,6 +75,9 @@ void ResourceProtocolGSME::refreshTasks()
     // Each task's pass would cross the others' and end in a re-date of what it reaches: none runs, one
     // walk takes what they all reach, and the critical path runs once after it.
     CriticalPathHold criticalPath(p);
+    // Each placement reloads the groups above it up to the project, whose end is read from every
+    // top-level item: the project's dates follow once, after the walk.
+    DeferProjectReload projectDates(p);
     PassBatch passes(p, true);
     const QList<TaskProtocolMTG *> ordered = p->tasksInScheduleOrder(ids);
     // A task moved by hand keeps its place, as after any other change of its length. Judged for all

@@ -51,6 +51,9 @@ public:
     // Effort seconds per working second as TimeLinesRateTerms::forTask(task).rate() gives it, when the
     // task keeps it; none to have it worked out. Measuring asks for it on every call.
     virtual std::optional<double> knownRate() const { return std::nullopt; }
+    // True for an item whose length is the working time of its span, whatever the rates of the people
+    // on it (a group): only their hours count for its lags and its measure.
+    virtual bool lengthIsHoursOnly() const { return false; }
 };
 
 // The project (and, through it, the document's settings) as the working-time lines see it.

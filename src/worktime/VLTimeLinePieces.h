@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -70,6 +71,12 @@ struct TimeLinesRateTerms
     QVarLengthArray<Term, 4> terms;
 
     static TimeLinesRateTerms forTask(const TimeLinesTask *task);
+    // True when a resource works hours of its own: otherwise the terms yield the rate times the
+    // project calendar's working time, piece by piece.
+    bool keepsOwnHours() const
+    {
+        return std::any_of(terms.cbegin(), terms.cend(), [](const Term &term) { return term.ownCalendar; });
+    }
     // Effort seconds a piece of `seconds` working seconds yields, summed term by term; the seconds
     // themselves when no work resource adds anything.
     double yield(double seconds) const;

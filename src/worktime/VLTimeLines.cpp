@@ -551,7 +551,8 @@ bool VLTimeLines::growAheadSlice(Date until, int margin)
                 continue;
             QString made;
             const QString &key = keyForTask(task, made);
-            if (key == previous)
+            // An item that walks its lengths on the calendar's line has its own made only when asked for.
+            if (key == previous || !hoursOf(task))
                 continue;
             previous = key;
             const VLEffortLinePtr line = m_effortTimeLines.value(key);

@@ -106,6 +106,9 @@ public:
     void addCalendarLines();
     void removeNotUsedCalendarLines();
     void changeResourcesParameters(const QList<qint64> &resourceIDs);
+    // The effort lines worked out since these lines were made (a line shared by a key of the same
+    // rates not counted).
+    quint64 linesBuilt() const { return m_linesBuilt; }
     void removeResources(const QList<qint64> &resourceIDs);
     void removeTask(const TimeLinesTask *task);
     void addTask(const TimeLinesTask *task);
@@ -169,6 +172,9 @@ private:
     };
 
     VLCalendar *projectCalendar() const { return m_allCalendars.value(0, nullptr); }
+    // The task whose line its working time is walked and measured on: for an item whose length is
+    // hours only, none (the calendar's line) unless a resource on it keeps hours of its own.
+    static const TimeLinesTask *hoursOf(const TimeLinesTask *task);
     // The key read in place where the task holds it, else made into `made`.
     static const QString &keyForTask(const TimeLinesTask *task, QString &made);
     bool isStale(const VLEffortLine &line) const;
@@ -345,6 +351,7 @@ private:
         ~IdleGrowth();
     };
     IdleGrowth m_growAhead;
+    quint64 m_linesBuilt = 0;
     // Counts every change of the days and of the lines kept (each forgets the last line looked up).
     quint64 m_linesChanges = 0;
     // Midnights of the first and last calendar day ever built, working or not.

@@ -55,6 +55,7 @@ void VLTimeLines::updateCalendarLineWithTask(const TimeLinesTask *task, const QS
         return;
     }
 
+    ++m_linesBuilt;
     auto line = std::make_shared<VLEffortLine>();
     line->reserve(m_generalTimeLines.size());
     double runningTotal = 0.0;
@@ -121,7 +122,8 @@ void VLTimeLines::addCalendarLines()
         if (key.isEmpty() || key == previous)
             continue;
         previous = key;
-        if (!m_effortTimeLines.contains(key))
+        // An item that walks its lengths on the calendar's line has its own made only when asked for.
+        if (hoursOf(task) && !m_effortTimeLines.contains(key))
             updateCalendarLineWithTask(task, key);
     }
 }

@@ -212,10 +212,21 @@ double VLTimeLines::effortBetween(const TimeLinesTask *task, OptionalDate startD
     return endTotal - startTotal;
 }
 
+// An item whose lengths are the working time of its span walks and measures them on the calendar's
+// line unless someone on it keeps hours of their own: the rates scale every piece alike, so its own
+// line would give the same times, and a new rate or a new tally of people would build that line anew.
+const TimeLinesTask *VLTimeLines::hoursOf(const TimeLinesTask *task)
+{
+    if (!task || !task->lengthIsHoursOnly())
+        return task;
+    return TimeLinesRateTerms::forTask(task).keepsOwnHours() ? task : nullptr;
+}
+
 // The effort converted before it is cut to whole seconds: at a low rate (a group's line, say) a second
 // of effort cut away would lose many seconds of work.
 qint64 VLTimeLines::workSeconds(const TimeLinesTask *task, OptionalDate startDate, OptionalDate endDate)
 {
+    task = hoursOf(task);
     return derivedseconds::whole(convertEffortToDuration(task, effortBetween(task, startDate, endDate)));
 }
 
@@ -484,6 +495,7 @@ OptionalDate VLTimeLines::minusWorkTimeIntervalEffort(const TimeLinesTask *task,
 OptionalDate VLTimeLines::addWorkTimeIntervalDuration(const TimeLinesTask *task, double duration,
                                                       OptionalDate startDate, bool forStartDate)
 {
+    task = hoursOf(task);
     if (duration != 0.0)
         return addWorkTimeIntervalEffort(task, convertDurationToEffort(task, duration), startDate, forStartDate);
     VLCalendar *calendar = m_project ? m_project->projectCalendar() : nullptr;
@@ -495,6 +507,7 @@ OptionalDate VLTimeLines::addWorkTimeIntervalDuration(const TimeLinesTask *task,
 OptionalDate VLTimeLines::minusWorkTimeIntervalDuration(const TimeLinesTask *task, double duration,
                                                         OptionalDate endDate, bool forStartDate)
 {
+    task = hoursOf(task);
     if (duration != 0.0)
         return minusWorkTimeIntervalEffort(task, convertDurationToEffort(task, duration), endDate, forStartDate);
     VLCalendar *calendar = m_project ? m_project->projectCalendar() : nullptr;

@@ -3,6 +3,7 @@
 #include "CriticalPathFixture.h"
 
 #include "model/ResourceProtocolGSME.h"
+#include "worktime/VLTimeLines.h"
 
 #include <functional>
 #include <map>
@@ -202,4 +203,50 @@ TEST_F(EditWork, APersonsNewRateReDatesAChainOnce)
     expectBoundedLikeARedate([&] { person->productivity(150.0); }, "productivity up", 1);
     expectBoundedLikeARedate([&] { person->productivity(50.0); }, "productivity down", 1);
     expectBoundedLikeARedate([&] { person->unit(50.0); }, "units", 1);
+}
+
+namespace {
+// On the document's own working-time lines, which build an effort line per set of rates.
+class EditWorkOnTheDocumentsLines : public EditWork
+{
+protected:
+    void SetUp() override { setUpCriticalPath(true); }
+};
+} // namespace
+
+// A person on one, two, three or four tasks of each group: every group tallies them differently. A new
+// productivity or new units give the tasks one new line at the new rate; the groups above them, whose
+// spans and lags are working time on the project's hours, build none of their own.
+TEST_F(EditWorkOnTheDocumentsLines, APersonsNewRateBuildsNoLineForTheGroupsAboveTheirTasks)
+{
+    paths->setEnabled(true);
+    const qint64 personID = project->addResource();
+    std::vector<qint64> groups;
+    for (int g = 0; g < 8; ++g) {
+        const auto [group, tasks] = groupOfTen(g);
+        for (int k = 0; k <= g % 4; ++k)
+            task(tasks[size_t(2 * k + g % 2)])->addResourceWithID(personID);
+        groups.push_back(group);
+    }
+    for (size_t g = 1; g < groups.size(); ++g)
+        Relation::createDefaultFrom(groups[g - 1], groups[g], g % 2 ? kFinishToFinish : kFinishToStart, -kDay,
+                                    document.get());
+    project->reDateAllTasks();
+    auto *person = dynamic_cast<ResourceProtocolGSE *>(project->resourceFromID(personID));
+    ASSERT_NE(person, nullptr);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"productivity up", [&] { person->productivity(150.0); }},
+        {"productivity down", [&] { person->productivity(75.0); }},
+        {"units", [&] { person->unit(50.0); }},
+    };
+    for (const Case &c : cases) {
+        const quint64 linesBefore = project->timeLines()->linesBuilt();
+        expectBoundedLikeARedate(c.edit, c.name, 1);
+        EXPECT_LE(project->timeLines()->linesBuilt() - linesBefore, 1u) << c.name;
+    }
 }
