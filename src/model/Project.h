@@ -301,6 +301,8 @@ public:
         quint64 criticalPathPasses = 0;
         // Orders of the whole plan worked out.
         quint64 orders = 0;
+        // Searches of the whole plan for the loops an outline move would close.
+        quint64 wholeLoopSearches = 0;
     };
     const WorkDone &workDone() const { return m_workDone; }
     void countPlacement() { ++m_workDone.placements; }

@@ -337,6 +337,7 @@ void Project::removeRelationsClosingLoops(const QHash<qint64, qint64> &newFather
             && m_direction == kDirectionForward && m_loopRegion.empty();
         qint64 chosen = -1;
         if (!ranked) {
+            ++m_workDone.wholeLoopSearches;
             chosen = relationClosingLoop(this, dependenciesWith(this, newFather), moved);
         } else {
             // The groups each re-parented item gains, and the edges they add against the ranks.
