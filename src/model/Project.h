@@ -272,6 +272,10 @@ public:
     quint64 redateStamp() const { return m_redateStamp; }
     // Whether the item comes after a loop of the re-dating order (see settleLoopRegion).
     bool isInLoopRegion(qint64 id);
+    // Whether the items' ranks order the plan as it stands (forward, the order without a loop): every
+    // relation, a group before what it holds, and what a group holds before what follows the group,
+    // then runs from a lower rank to a higher one, and a loop needs a new dependency against them.
+    bool ranksOrderThePlan() const;
     // Re-dates the items after a loop of the order as a whole re-date does, outside a pass; within
     // one, the pass does it at its end.
     void settleLoopRegion();

@@ -325,6 +325,12 @@ qint64 relationClosingLoop(const Project *project, const Dependencies &graph, co
 }
 } // namespace
 
+bool Project::ranksOrderThePlan() const
+{
+    return m_rankValid && !m_rankRefreshAfterBatch && m_rankDirection == m_direction
+        && m_direction == kDirectionForward && m_loopRegion.empty();
+}
+
 // Relations that would close a loop once the moved items sit under their new parents are taken out,
 // those of the moved branch first, one at a time until no loop is left.
 // Where the ranks order the plan as it stands (forward, no loop), every edge the move adds runs from
@@ -333,10 +339,8 @@ qint64 relationClosingLoop(const Project *project, const Dependencies &graph, co
 void Project::removeRelationsClosingLoops(const QHash<qint64, qint64> &newFather, const QSet<qint64> &moved)
 {
     for (;;) {
-        const bool ranked = m_rankValid && !m_rankRefreshAfterBatch && m_rankDirection == m_direction
-            && m_direction == kDirectionForward && m_loopRegion.empty();
         qint64 chosen = -1;
-        if (!ranked) {
+        if (!ranksOrderThePlan()) {
             ++m_workDone.wholeLoopSearches;
             chosen = relationClosingLoop(this, dependenciesWith(this, newFather), moved);
         } else {

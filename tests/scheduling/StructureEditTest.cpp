@@ -17,6 +17,12 @@ using namespace schedtest;
 
 namespace {
 
+// Monday 1 March 2027 at `hour`, `days` calendar days on.
+Date march(int days, int hour, int minute = 0)
+{
+    return localDate(2027, 3, 1 + days, hour, minute);
+}
+
 class StructureEdit : public OutlineTest
 {
 protected:
@@ -27,6 +33,45 @@ protected:
         t->duration(hours * kOneHour);
         return t;
     }
+    // Four groups of two to four items, some of them loose tasks and groups within groups, of one to
+    // three days, with relations of every type between random items; answers them in the order made.
+    std::vector<qint64> randomGroupedPlan(std::mt19937 &random)
+    {
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        std::vector<qint64> items;
+        for (int g = 0; g < 4; ++g) {
+            if (random() % 3 == 0)
+                items.push_back(addTask());
+            const qint64 group = addGroup();
+            items.push_back(group);
+            const int members = 2 + int(random() % 3);
+            for (int k = 0; k < members; ++k) {
+                if (k == 0 && random() % 2 == 0) {
+                    const qint64 inner = addInto(group, kGroupKind);
+                    items.push_back(inner);
+                    items.push_back(addInto(inner));
+                } else {
+                    items.push_back(addInto(group));
+                }
+            }
+        }
+        for (qint64 id : items) {
+            if (!item(id)->isGroup())
+                length(id, 8.0 * double(1 + random() % 3));
+        }
+        for (size_t r = 0; r < items.size() * 3 / 2; ++r)
+            addRandomRelation(random, items);
+        return items;
+    }
+    Relation *addRandomRelation(std::mt19937 &random, const std::vector<qint64> &items)
+    {
+        const quint64 types[] = {kFinishToStart, kFinishToFinish, kStartToFinish, kStartToStart};
+        const size_t from = random() % items.size();
+        const size_t to = random() % items.size();
+        const quint64 type = types[random() % 4];
+        return from == to ? nullptr : Relation::createDefaultFrom(items[from], items[to], type, document.get());
+    }
     // The edit's placement equals a whole re-date's, and every relation holds.
     void expectARedateMovesNothing()
     {
@@ -36,12 +81,6 @@ protected:
         EXPECT_EQ(edited, placement(project));
     }
 };
-
-// Monday 1 March 2027 at `hour`, `days` calendar days on.
-Date march(int days, int hour, int minute = 0)
-{
-    return localDate(2027, 3, 1 + days, hour, minute);
-}
 
 struct OutdentCase
 {
@@ -203,37 +242,8 @@ TEST_F(StructureEdit, AnIndentTakesOutTheSameRelationsWhetherTheOrderIsKnownOrNo
         }
     };
     auto run = [&](unsigned seed, bool orderKnown) {
-        project->startDate(march(0, 8));
-        testsupport::removeAllTasks(project);
         std::mt19937 random(seed);
-        std::vector<qint64> items;
-        for (int g = 0; g < 4; ++g) {
-            if (random() % 3 == 0)
-                items.push_back(addTask());
-            const qint64 group = addGroup();
-            items.push_back(group);
-            const int members = 2 + int(random() % 3);
-            for (int k = 0; k < members; ++k) {
-                if (k == 0 && random() % 2 == 0) {
-                    const qint64 inner = addInto(group, kGroupKind);
-                    items.push_back(inner);
-                    items.push_back(addInto(inner));
-                } else {
-                    items.push_back(addInto(group));
-                }
-            }
-        }
-        for (qint64 id : items) {
-            if (!item(id)->isGroup())
-                length(id, 8.0 * double(1 + random() % 3));
-        }
-        const quint64 types[] = {kFinishToStart, kFinishToFinish, kStartToFinish, kStartToStart};
-        for (size_t r = 0; r < items.size() * 3 / 2; ++r) {
-            const size_t from = random() % items.size();
-            const size_t to = random() % items.size();
-            if (from != to)
-                Relation::createDefaultFrom(items[from], items[to], types[random() % 4], document.get());
-        }
+        const std::vector<qint64> items = randomGroupedPlan(random);
         project->reDateAllTasks();
         QList<qint64> selection{items[1 + random() % (items.size() - 1)]};
         if (random() % 2 == 0)
@@ -268,6 +278,33 @@ TEST_F(StructureEdit, AnIndentTakesOutTheSameRelationsWhetherTheOrderIsKnownOrNo
         foundAroundTheMove += known.wholeSearches == 0 && !known.notes.isEmpty() ? 1 : 0;
     }
     EXPECT_GE(foundAroundTheMove, 5);
+}
+
+// Relations added one after another to plans of groups: where the schedule order is known a relation
+// ranked forward is let in without a search, and every relation is let in or refused as a search of the
+// whole plan lets it in or refuses it.
+TEST_F(StructureEdit, ARelationIsRefusedForALoopWhetherTheOrderIsKnownOrNot)
+{
+    auto run = [&](unsigned seed, bool orderKnown, int *ranked) {
+        std::mt19937 random(seed);
+        const std::vector<qint64> items = randomGroupedPlan(random);
+        project->reDateAllTasks();
+        std::vector<bool> letIn;
+        for (int k = 0; k < 12; ++k) {
+            if (!orderKnown)
+                project->invalidateScheduleOrderNow();
+            else if (ranked && project->ranksOrderThePlan())
+                ++*ranked;
+            letIn.push_back(addRandomRelation(random, items) != nullptr);
+        }
+        return letIn;
+    };
+    int ranked = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(run(seed, true, &ranked), run(seed, false, nullptr));
+    }
+    EXPECT_GE(ranked, 40);
 }
 
 // Planning backward, a task whose person takes a day off ends the working day before it: the day off is
