@@ -328,16 +328,19 @@ void Project::moveTasksRight(const QList<qint64> &taskIDs)
             task->father(newFather.value(id));
             moved = true;
         }
+        // Each indented task keeps its row: the outline order does not change, so numbering once at
+        // the end gives what numbering after every task would. Numbered before the batch ends, whose
+        // groups ask for the schedule order: it is built once, with the new numbers.
+        if (moved) {
+            reloadTasks();
+            formWBSStrings();
+            renumberByWBS(this);
+        }
     }
     if (!moved) {
         post(QStringLiteral("UndoManagerCleanBuffer"));
         return;
     }
-    // Each indented task keeps its row: the outline order does not change, so numbering once at the
-    // end gives what numbering after every task would.
-    reloadTasks();
-    formWBSStrings();
-    renumberByWBS(this);
     redateWhatTheOutlineEditReached();
     calculatingCriticalPath(true);
     post(QStringLiteral("UndoManagerMoveBufferProjectToList"));
@@ -369,10 +372,11 @@ void Project::moveTasksLeft(const QList<qint64> &taskIDs)
             noteOutlineChange(task->father());
             noteOutlineChange(grandparent);
             task->father(grandparent);
+            // Numbered before the batch ends, as an indent is.
+            reloadTasks();
+            formWBSStrings();
+            renumberByWBS(this);
         }
-        reloadTasks();
-        formWBSStrings();
-        renumberByWBS(this);
         if (previous >= 0) {
             moveTasks(QList<TaskProtocolMTG *>{task}, getTaskPositionAfterWhichIDMoveTo(previous, true),
                       getFatherIDForTasksMoveAfter(true, previous));

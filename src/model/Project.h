@@ -272,6 +272,10 @@ public:
     quint64 redateStamp() const { return m_redateStamp; }
     // Whether the item comes after a loop of the re-dating order (see settleLoopRegion).
     bool isInLoopRegion(qint64 id);
+    // Whether the items' ranks order the plan as it stands (forward, the order without a loop): every
+    // relation, a group before what it holds, and what a group holds before what follows the group,
+    // then runs from a lower rank to a higher one, and a loop needs a new dependency against them.
+    bool ranksOrderThePlan() const;
     // Re-dates the items after a loop of the order as a whole re-date does, outside a pass; within
     // one, the pass does it at its end.
     void settleLoopRegion();
@@ -301,6 +305,8 @@ public:
         quint64 criticalPathPasses = 0;
         // Orders of the whole plan worked out.
         quint64 orders = 0;
+        // Searches of the whole plan for the loops an outline move would close.
+        quint64 wholeLoopSearches = 0;
     };
     const WorkDone &workDone() const { return m_workDone; }
     void countPlacement() { ++m_workDone.placements; }

@@ -12,6 +12,7 @@
 #include "model/Task.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -55,6 +56,30 @@ struct Dependencies
     std::vector<qint64> nodes;
 };
 
+qint64 fatherWith(const QHash<qint64, qint64> &newFather, qint64 id, const TaskProtocolMTG *task)
+{
+    const auto found = newFather.constFind(id);
+    return found != newFather.cend() ? *found : task->father();
+}
+
+// The groups above an item, nearest first, once the given items have their new parents.
+std::vector<qint64> ancestorsWith(const Project *project, const QHash<qint64, qint64> &newFather, qint64 id)
+{
+    std::vector<qint64> chain;
+    const TaskProtocolMTG *task = project->taskFromID(id);
+    if (!task)
+        return chain;
+    qint64 current = fatherWith(newFather, id, task);
+    while (current >= 0 && current != id && std::find(chain.begin(), chain.end(), current) == chain.end()) {
+        const TaskProtocolMTG *group = project->taskFromID(current);
+        if (!group || !group->isGroup())
+            break;
+        chain.push_back(current);
+        current = fatherWith(newFather, current, group);
+    }
+    return chain;
+}
+
 Dependencies dependenciesWith(const Project *project, const QHash<qint64, qint64> &newFather)
 {
     Dependencies graph;
@@ -67,19 +92,81 @@ Dependencies dependenciesWith(const Project *project, const QHash<qint64, qint64
     }
     for (const auto &[id, task] : project->allTasks()) {
         graph.nodes.push_back(id);
-        QSet<qint64> seen{id};
-        qint64 current = newFather.contains(id) ? newFather.value(id) : task->father();
-        while (current >= 0 && !seen.contains(current)) {
-            const TaskProtocolMTG *group = project->taskFromID(current);
-            if (!group || !group->isGroup())
-                break;
-            seen.insert(current);
+        for (qint64 current : ancestorsWith(project, newFather, id)) {
             graph.edges[current].emplace_back(id, -1);
             for (qint64 relationID : successors[current]) {
                 if (const Relation *relation = project->relationFromID(relationID))
                     graph.edges[id].emplace_back(relation->to(), relationID);
             }
-            current = newFather.contains(current) ? newFather.value(current) : group->father();
+        }
+    }
+    return graph;
+}
+
+// The relations out of an item whose other end exists: (to, relation).
+void relationsOutOf(const Project *project, qint64 id, std::vector<std::pair<qint64, qint64>> &out)
+{
+    const TaskProtocolMTG *task = project->taskFromID(id);
+    if (!task)
+        return;
+    for (qint64 relationID : task->relations()) {
+        const Relation *relation = project->relationFromID(relationID);
+        if (relation && relation->from() == id && project->taskFromID(relation->to()))
+            out.emplace_back(relation->to(), relationID);
+    }
+}
+
+// The same dependencies, only those among the items whose rank lies in [lowest, highest] that the
+// starts reach: where every loop lies when the ranks order the plan before the move (see
+// removeRelationsClosingLoops). `newAncestors`: the groups above each item the move re-parents.
+Dependencies dependenciesNear(const Project *project, const QHash<qint64, qint64> &newFather,
+                              const std::unordered_map<qint64, std::vector<qint64>> &newAncestors,
+                              const std::vector<qint64> &starts, qint64 lowest, qint64 highest)
+{
+    Dependencies graph;
+    auto inWindow = [&](qint64 id) {
+        const TaskProtocolMTG *task = project->taskFromID(id);
+        return task && task->scheduleRank() >= lowest && task->scheduleRank() <= highest;
+    };
+    std::unordered_set<qint64> seen;
+    std::vector<qint64> pending;
+    for (qint64 id : starts) {
+        if (inWindow(id) && seen.insert(id).second)
+            pending.push_back(id);
+    }
+    std::vector<std::pair<qint64, qint64>> all;
+    while (!pending.empty()) {
+        const qint64 id = pending.back();
+        pending.pop_back();
+        graph.nodes.push_back(id);
+        const TaskProtocolMTG *task = project->taskFromID(id);
+        all.clear();
+        relationsOutOf(project, id, all);
+        for (qint64 ancestor : ancestorsWith(project, newFather, id))
+            relationsOutOf(project, ancestor, all);
+        if (task->isGroup()) {
+            auto holds = [&](qint64 member) {
+                const auto found = newAncestors.find(member);
+                return found == newAncestors.end()
+                    || std::find(found->second.begin(), found->second.end(), id) != found->second.end();
+            };
+            const QSet<qint64> members = task->attachedChildren();
+            for (qint64 member : members) {
+                if (holds(member))
+                    all.emplace_back(member, -1);
+            }
+            for (const auto &[member, chain] : newAncestors) {
+                if (!members.contains(member) && std::find(chain.begin(), chain.end(), id) != chain.end())
+                    all.emplace_back(member, -1);
+            }
+        }
+        auto &edges = graph.edges[id];
+        for (const auto &edge : all) {
+            if (!inWindow(edge.first))
+                continue;
+            edges.push_back(edge);
+            if (seen.insert(edge.first).second)
+                pending.push_back(edge.first);
         }
     }
     return graph;
@@ -207,33 +294,98 @@ std::vector<Group *> Project::groupsDeepestFirst(const std::unordered_set<qint64
     return groups;
 }
 
+namespace {
+// The relation to take out of the loops of the graph, or -1 where it has none: one touching the moved
+// items first, then the lowest number.
+qint64 relationClosingLoop(const Project *project, const Dependencies &graph, const QSet<qint64> &moved)
+{
+    std::unordered_map<int, int> sizes;
+    const std::unordered_map<qint64, int> component = components(graph, sizes);
+    qint64 chosen = -1;
+    bool chosenTouchesMove = false;
+    for (const auto &[from, edges] : graph.edges) {
+        for (const auto &[to, relationID] : edges) {
+            // An edge back to its own item is a loop of one: a relation from a group into one of
+            // its own members, which the member (following all its group follows) would have
+            // to follow itself.
+            const bool selfLoop = from == to;
+            if (relationID < 0 || component.at(from) != component.at(to)
+                || (sizes[component.at(from)] < 2 && !selfLoop))
+                continue;
+            const Relation *relation = project->relationFromID(relationID);
+            const bool touches = relation && (moved.contains(relation->from()) || moved.contains(relation->to()));
+            if (chosen < 0 || (touches && !chosenTouchesMove)
+                || (touches == chosenTouchesMove && relationID < chosen)) {
+                chosen = relationID;
+                chosenTouchesMove = touches;
+            }
+        }
+    }
+    return chosen;
+}
+} // namespace
+
+bool Project::ranksOrderThePlan() const
+{
+    return m_rankValid && !m_rankRefreshAfterBatch && m_rankDirection == m_direction
+        && m_direction == kDirectionForward && m_loopRegion.empty();
+}
+
 // Relations that would close a loop once the moved items sit under their new parents are taken out,
 // those of the moved branch first, one at a time until no loop is left.
+// Where the ranks order the plan as it stands (forward, no loop), every edge the move adds runs from
+// or into a re-parented item, and a loop needs one that runs against the ranks: it lies among the
+// items ranked between the lowest end and the highest start of those, which is all that is searched.
 void Project::removeRelationsClosingLoops(const QHash<qint64, qint64> &newFather, const QSet<qint64> &moved)
 {
     for (;;) {
-        const Dependencies graph = dependenciesWith(this, newFather);
-        std::unordered_map<int, int> sizes;
-        const std::unordered_map<qint64, int> component = components(graph, sizes);
         qint64 chosen = -1;
-        bool chosenTouchesMove = false;
-        for (const auto &[from, edges] : graph.edges) {
-            for (const auto &[to, relationID] : edges) {
-                // An edge back to its own item is a loop of one: a relation from a group into one of
-                // its own members, which the member (following all its group follows) would have
-                // to follow itself.
-                const bool selfLoop = from == to;
-                if (relationID < 0 || component.at(from) != component.at(to)
-                    || (sizes[component.at(from)] < 2 && !selfLoop))
+        if (!ranksOrderThePlan()) {
+            ++m_workDone.wholeLoopSearches;
+            chosen = relationClosingLoop(this, dependenciesWith(this, newFather), moved);
+        } else {
+            // The groups each re-parented item gains, and the edges they add against the ranks.
+            std::unordered_map<qint64, std::vector<qint64>> newAncestors;
+            for (auto it = newFather.cbegin(); it != newFather.cend(); ++it) {
+                const TaskProtocolMTG *root = taskFromID(it.key());
+                if (!root)
                     continue;
-                const Relation *relation = relationFromID(relationID);
-                const bool touches = relation && (moved.contains(relation->from()) || moved.contains(relation->to()));
-                if (chosen < 0 || (touches && !chosenTouchesMove)
-                    || (touches == chosenTouchesMove && relationID < chosen)) {
-                    chosen = relationID;
-                    chosenTouchesMove = touches;
+                newAncestors.emplace(it.key(), std::vector<qint64>());
+                if (root->isGroup()) {
+                    for (qint64 member : root->attachedChildren())
+                        newAncestors.emplace(member, std::vector<qint64>());
                 }
             }
+            std::vector<qint64> starts;
+            qint64 lowest = std::numeric_limits<qint64>::max();
+            qint64 highest = std::numeric_limits<qint64>::min();
+            std::vector<std::pair<qint64, qint64>> out;
+            for (auto &[id, chain] : newAncestors) {
+                chain = ancestorsWith(this, newFather, id);
+                const std::vector<qint64> before = ancestorsWith(this, {}, id);
+                const TaskProtocolMTG *item = taskFromID(id);
+                for (qint64 ancestor : chain) {
+                    if (std::find(before.begin(), before.end(), ancestor) != before.end())
+                        continue;
+                    auto against = [&](qint64 from, qint64 to) {
+                        const qint64 fromRank = taskFromID(from)->scheduleRank();
+                        const qint64 toRank = taskFromID(to)->scheduleRank();
+                        if (fromRank < toRank)
+                            return;
+                        starts.push_back(to);
+                        lowest = std::min(lowest, toRank);
+                        highest = std::max(highest, fromRank);
+                    };
+                    against(ancestor, id);
+                    out.clear();
+                    relationsOutOf(this, ancestor, out);
+                    for (const auto &[to, relationID] : out)
+                        against(item->uniqueID(), to);
+                }
+            }
+            if (!starts.empty())
+                chosen = relationClosingLoop(this, dependenciesNear(this, newFather, newAncestors, starts, lowest, highest),
+                                             moved);
         }
         if (chosen < 0)
             return;

@@ -9,6 +9,7 @@
 #include "model/TaskProtocol.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -467,6 +468,18 @@ bool Relation::checkLoopFrom(qint64 from, qint64 to, quint64 type, ProjectHost *
     TaskProtocolMTG *successor = p->taskFromID(to);
     if (!predecessor)
         return false;
+    // Ranked after the predecessor and all it holds, the successor reaches none of them.
+    if (successor && p->ranksOrderThePlan()) {
+        qint64 highest = predecessor->scheduleRank();
+        if (predecessor->isGroup()) {
+            for (qint64 member : predecessor->attachedChildren()) {
+                if (const TaskProtocolMTG *task = p->taskFromID(member))
+                    highest = std::max(highest, task->scheduleRank());
+            }
+        }
+        if (successor->scheduleRank() > highest)
+            return false;
+    }
     Relation temporary(kTemporaryID, from, to, type, 0.0, document);
     if (successor)
         successor->checkLoopRelations().insert(kTemporaryID);

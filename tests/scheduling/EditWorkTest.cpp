@@ -45,8 +45,9 @@ protected:
 
     // Makes the edit and answers the work it did beside that of a whole re-date after it; the plan
     // must then stand where the re-date puts it. `redates`: how many re-dates' placements the edit may
-    // make beside one per item.
-    void expectBoundedLikeARedate(const std::function<void()> &edit, const char *name, quint64 redates = 2)
+    // make beside one per item; `orders`: how many orders of the whole plan it may work out.
+    void expectBoundedLikeARedate(const std::function<void()> &edit, const char *name, quint64 redates = 2,
+                                  quint64 orders = 2)
     {
         const Project::WorkDone before = project->workDone();
         const int redrawsBefore = rows.redraws;
@@ -62,6 +63,9 @@ protected:
         const quint64 items = project->allTasks().size();
         EXPECT_LE(afterEdit.placements - before.placements, redates * redatePlacements + items) << name;
         EXPECT_LE(afterEdit.criticalPathPasses - before.criticalPathPasses, 2u) << name;
+        EXPECT_LE(afterEdit.orders - before.orders, orders) << name;
+        // Where the order is known, a move looks for the loops it closes only around what it moved.
+        EXPECT_EQ(afterEdit.wholeLoopSearches, before.wholeLoopSearches) << name;
         EXPECT_LE(editRedraws, 2) << name;
     }
 };
@@ -149,7 +153,8 @@ TEST_F(EditWork, APersonsNewRateReDatesWhatTheirTasksReachOnce)
 }
 
 // Outline edits in a row of groups related finish to finish: the group a task becomes, the groups it
-// leaves and enters and all that follows are re-dated in one walk, not once by each step of the edit.
+// leaves and enters and all that follows are re-dated in one walk, not once by each step of the edit,
+// and in one order of the plan, worked out once the outline has its new numbers.
 TEST_F(EditWork, OutlineEditsReDateWhatTheyReachOnce)
 {
     paths->setEnabled(true);
@@ -179,7 +184,7 @@ TEST_F(EditWork, OutlineEditsReDateWhatTheyReachOnce)
         {"relation removed", [&] { project->removeRelation(betweenID); }},
     };
     for (const Case &c : cases)
-        expectBoundedLikeARedate(c.edit, c.name, 1);
+        expectBoundedLikeARedate(c.edit, c.name, 1, 1);
 }
 
 // A person on every fourth task of a chain: a new productivity or new units give each of those tasks

@@ -7,13 +7,21 @@
 #include "worktime/VLCalendar.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <tuple>
 #include <vector>
 
 using namespace schedtest;
 
 namespace {
+
+// Monday 1 March 2027 at `hour`, `days` calendar days on.
+Date march(int days, int hour, int minute = 0)
+{
+    return localDate(2027, 3, 1 + days, hour, minute);
+}
 
 class StructureEdit : public OutlineTest
 {
@@ -25,6 +33,45 @@ protected:
         t->duration(hours * kOneHour);
         return t;
     }
+    // Four groups of two to four items, some of them loose tasks and groups within groups, of one to
+    // three days, with relations of every type between random items; answers them in the order made.
+    std::vector<qint64> randomGroupedPlan(std::mt19937 &random)
+    {
+        project->startDate(march(0, 8));
+        testsupport::removeAllTasks(project);
+        std::vector<qint64> items;
+        for (int g = 0; g < 4; ++g) {
+            if (random() % 3 == 0)
+                items.push_back(addTask());
+            const qint64 group = addGroup();
+            items.push_back(group);
+            const int members = 2 + int(random() % 3);
+            for (int k = 0; k < members; ++k) {
+                if (k == 0 && random() % 2 == 0) {
+                    const qint64 inner = addInto(group, kGroupKind);
+                    items.push_back(inner);
+                    items.push_back(addInto(inner));
+                } else {
+                    items.push_back(addInto(group));
+                }
+            }
+        }
+        for (qint64 id : items) {
+            if (!item(id)->isGroup())
+                length(id, 8.0 * double(1 + random() % 3));
+        }
+        for (size_t r = 0; r < items.size() * 3 / 2; ++r)
+            addRandomRelation(random, items);
+        return items;
+    }
+    Relation *addRandomRelation(std::mt19937 &random, const std::vector<qint64> &items)
+    {
+        const quint64 types[] = {kFinishToStart, kFinishToFinish, kStartToFinish, kStartToStart};
+        const size_t from = random() % items.size();
+        const size_t to = random() % items.size();
+        const quint64 type = types[random() % 4];
+        return from == to ? nullptr : Relation::createDefaultFrom(items[from], items[to], type, document.get());
+    }
     // The edit's placement equals a whole re-date's, and every relation holds.
     void expectARedateMovesNothing()
     {
@@ -34,12 +81,6 @@ protected:
         EXPECT_EQ(edited, placement(project));
     }
 };
-
-// Monday 1 March 2027 at `hour`, `days` calendar days on.
-Date march(int days, int hour, int minute = 0)
-{
-    return localDate(2027, 3, 1 + days, hour, minute);
-}
 
 struct OutdentCase
 {
@@ -182,6 +223,88 @@ TEST_F(StructureEdit, AnIndentClosingALoopThroughItsNewParentTakesOutTheRelation
         EXPECT_TRUE(notes.first().contains(QStringLiteral("loop"))) << notes.first().toStdString();
         expectARedateMovesNothing();
     }
+}
+
+// Indents of one or two items in plans of groups, nested groups and relations of every type into and out
+// of them: where the schedule order is known the move looks for the loops it closes only around what it
+// moves, and takes out the same relations, with the same notes, as a search of the whole plan does.
+TEST_F(StructureEdit, AnIndentTakesOutTheSameRelationsWhetherTheOrderIsKnownOrNot)
+{
+    struct Outcome
+    {
+        std::vector<std::tuple<int, int, quint64>> relations; // from, to (by the order made), type
+        std::vector<int> fathers;
+        QStringList notes;
+        quint64 wholeSearches = 0;
+        bool operator==(const Outcome &other) const
+        {
+            return relations == other.relations && fathers == other.fathers && notes == other.notes;
+        }
+    };
+    auto run = [&](unsigned seed, bool orderKnown) {
+        std::mt19937 random(seed);
+        const std::vector<qint64> items = randomGroupedPlan(random);
+        project->reDateAllTasks();
+        QList<qint64> selection{items[1 + random() % (items.size() - 1)]};
+        if (random() % 2 == 0)
+            selection.append(items[1 + random() % (items.size() - 1)]);
+        if (!orderKnown)
+            project->invalidateScheduleOrderNow();
+        const quint64 searchesBefore = project->workDone().wholeLoopSearches;
+        project->moveTasksRight(selection);
+
+        Outcome outcome;
+        outcome.wholeSearches = project->workDone().wholeLoopSearches - searchesBefore;
+        auto indexOf = [&](qint64 id) { return int(std::find(items.begin(), items.end(), id) - items.begin()); };
+        for (const auto &[id, relation] : project->allRelations())
+            outcome.relations.emplace_back(indexOf(relation->from()), indexOf(relation->to()), relation->typeOfRelation());
+        std::sort(outcome.relations.begin(), outcome.relations.end());
+        for (qint64 id : items)
+            outcome.fathers.push_back(item(id)->father() < 0 ? -1 : indexOf(item(id)->father()));
+        outcome.notes = project->takeOutlineEditNotes();
+        return outcome;
+    };
+    // Where the order itself runs in a circle (a group held through its length), the move searches the
+    // whole plan either way: the plans must close loops found around the move for the comparison to
+    // mean anything.
+    int foundAroundTheMove = 0;
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE(seed);
+        const Outcome known = run(seed, true);
+        const Outcome unknown = run(seed, false);
+        EXPECT_GT(unknown.wholeSearches, 0u);
+        EXPECT_TRUE(known == unknown) << known.notes.join('\n').toStdString() << " / "
+                                      << unknown.notes.join('\n').toStdString();
+        foundAroundTheMove += known.wholeSearches == 0 && !known.notes.isEmpty() ? 1 : 0;
+    }
+    EXPECT_GE(foundAroundTheMove, 5);
+}
+
+// Relations added one after another to plans of groups: where the schedule order is known a relation
+// ranked forward is let in without a search, and every relation is let in or refused as a search of the
+// whole plan lets it in or refuses it.
+TEST_F(StructureEdit, ARelationIsRefusedForALoopWhetherTheOrderIsKnownOrNot)
+{
+    auto run = [&](unsigned seed, bool orderKnown, int *ranked) {
+        std::mt19937 random(seed);
+        const std::vector<qint64> items = randomGroupedPlan(random);
+        project->reDateAllTasks();
+        std::vector<bool> letIn;
+        for (int k = 0; k < 12; ++k) {
+            if (!orderKnown)
+                project->invalidateScheduleOrderNow();
+            else if (ranked && project->ranksOrderThePlan())
+                ++*ranked;
+            letIn.push_back(addRandomRelation(random, items) != nullptr);
+        }
+        return letIn;
+    };
+    int ranked = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(run(seed, true, &ranked), run(seed, false, nullptr));
+    }
+    EXPECT_GE(ranked, 40);
 }
 
 // Planning backward, a task whose person takes a day off ends the working day before it: the day off is
