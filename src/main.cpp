@@ -15,15 +15,7 @@
 // The program's requests are refused a little before the room runs out (see MemoryShortage).
 void *operator new(std::size_t size)
 {
-    MemoryShortage::checkRoom(size);
-    for (;;) {
-        if (void *block = std::malloc(size ? size : 1))
-            return block;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
+    return MemoryShortage::allocate(size);
 }
 #endif
 
