@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QThreadPool>
 
 #include "app/startup/AppDelegate.h"
 #include "app/startup/CommandLine.h"
@@ -15,16 +16,11 @@
 // The program's requests are refused a little before the room runs out (see MemoryShortage).
 void *operator new(std::size_t size)
 {
-    MemoryShortage::checkRoom(size);
-    for (;;) {
-        if (void *block = std::malloc(size ? size : 1))
-            return block;
-        std::new_handler handler = std::get_new_handler();
-        if (!handler)
-            throw std::bad_alloc();
-        handler();
-    }
+    return MemoryShortage::allocate(size);
 }
+
+// Far more than the pool's work nests (encoding a plan, writing a file, filling a span of pixels).
+constexpr uint kPoolThreadStackBytes = 1u << 20;
 #endif
 
 int main(int argc, char **argv)
@@ -34,6 +30,13 @@ int main(int argc, char **argv)
     // Files are kept from Qt's options; it is given the rest.
     CommandLine commandLine(argc, argv);
     ShellApplication app(commandLine.qtArgc(), commandLine.qtArgv());
+#if !defined(__SANITIZE_ADDRESS__)
+    // The shared pool's threads (the toolkit's drawing splits its fills among them, and waits for each
+    // one it meant to start) ask for little room: where memory runs out the system refuses a thread
+    // whose stack it cannot place, and the pool neither says so nor runs that work. The sanitizer's
+    // frames are several times larger: its build keeps the system's stacks.
+    QThreadPool::globalInstance()->setStackSize(kPoolThreadStackBytes);
+#endif
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

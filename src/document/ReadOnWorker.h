@@ -20,9 +20,12 @@ struct Report
 enum class Ended {
     Done,
     Stopped,     // the progress said stop
-    OutOfMemory, // the work, or the telling of its progress, could not get the memory it asked for
+    OutOfMemory, // the work, or the telling of its progress, could not get the memory (or the thread) it asked for
 };
 
 Ended run(ReadProgress *progress, const std::function<void(Report &report)> &work);
+
+// Tests stand in for a system that makes no thread for the worker.
+void setWorkerRefusedForTesting(bool refused);
 
 } // namespace ReadOnWorker

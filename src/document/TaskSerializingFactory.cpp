@@ -4,6 +4,7 @@
 #include "document/VLDocument.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "platform/Log.h"
+#include "platform/MemoryShortage.h"
 #include "model/Group.h"
 #include "model/MileStone.h"
 
@@ -17,7 +18,11 @@ const QString kRecordName = TaskSerializingFactory::kClassName;
 
 QList<qint64> sortedMembers(const IdentifierSet &set)
 {
-    return QList<qint64>(set.begin(), set.end());
+    QList<qint64> members;
+    MemoryShortage::reserve(members, qsizetype(set.size()));
+    for (const qint64 id : set)
+        members.append(id);
+    return members;
 }
 
 QList<qint64> integersFrom(const ArchiveValue &list)

@@ -4,6 +4,7 @@
 #include "model/ProjectHost.h"
 #include "model/Project.h"
 #include "platform/Log.h"
+#include "platform/MemoryShortage.h"
 #include "platform/NotificationCenter.h"
 #include "model/ProjectSettings.h"
 #include "model/Task.h"
@@ -280,7 +281,10 @@ TMTimePeriodCollection ResourceProtocolGSME::createPeriodsForVisualDiagram() con
         TMTimePeriod period(*task->startDate(), *task->endDate());
         if (!period.hasLength())
             continue;
-        period.setTasksIDs({taskID});
+        QList<qint64> ids;
+        MemoryShortage::reserve(ids, 1);
+        ids.append(taskID);
+        period.setTasksIDs(std::move(ids));
         const double units = task->resources().value(m_uniqueID, 0.0);
         period.setUnitsSum(std::isfinite(units) ? units : 0.0);
         periods.push_back(std::move(period));

@@ -1,5 +1,7 @@
 #include "model/TMTimePeriod.h"
 
+#include "platform/MemoryShortage.h"
+
 #include <algorithm>
 
 TMTimePeriod::TMTimePeriod(Date startDate, Date endDate)
@@ -37,7 +39,9 @@ QList<qint64> TMTimePeriod::unitedTasksIDs(const QList<qint64> &a, const QList<q
         return a;
     if (a.isEmpty())
         return b;
-    QList<qint64> united(a.size() + b.size());
+    QList<qint64> united;
+    MemoryShortage::reserve(united, a.size() + b.size());
+    united.resize(a.size() + b.size());
     const auto end = std::set_union(a.cbegin(), a.cend(), b.cbegin(), b.cend(), united.begin());
     united.resize(end - united.begin());
     return united;

@@ -1,5 +1,7 @@
 #include "BinaryPlistWriter.h"
 
+#include "platform/MemoryShortage.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -77,7 +79,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addScalar(PlistValue::Kind kind, quint
     if (found != refs.constEnd())
         return found.value();
     const Ref ref = push({kind, bits, 0, 0});
-    refs.insert(bits, ref);
+    MemoryShortage::growing([&] { refs.insert(bits, ref); });
     return ref;
 }
 
@@ -138,7 +140,7 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(const QString &value)
         return found.value();
     m_strings.push_back(value);
     const Ref ref = push({PlistValue::Kind::String, m_strings.size() - 1, 0, 0});
-    m_stringRefs.insert(value, ref);
+    MemoryShortage::growing([&] { m_stringRefs.insert(value, ref); });
     return ref;
 }
 

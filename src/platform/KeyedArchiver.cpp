@@ -1,5 +1,7 @@
 #include "KeyedArchiver.h"
 
+#include "platform/MemoryShortage.h"
+
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -522,7 +524,7 @@ KeyedArchiver::Uid KeyedArchiver::classUid(const QString &className, const QStri
     const Ref keys[] = {m_writer.addString(QStringLiteral("$classname")), m_writer.addString(QStringLiteral("$classes"))};
     const Ref values[] = {m_writer.addString(className), m_writer.addArray(chainRefs)};
     const Uid uid = newUid(m_writer.addDictionary(keys, values, 2));
-    m_classUids.insert(className, uid);
+    MemoryShortage::growing([&] { m_classUids.insert(className, uid); });
     return uid;
 }
 
@@ -668,7 +670,7 @@ KeyedArchiver::Uid KeyedArchiver::encodeRecord(const KeyedArchivable &record)
         return found.value();
     // The reference is taken before the fields, so a record that refers back to itself ends here.
     const Uid uid = newUid(0);
-    m_recordUids.insert(&record, uid);
+    MemoryShortage::growing([&] { m_recordUids.insert(&record, uid); });
     const Uid cls = classUid(record.archiveClassName(), record.archiveClassChain());
     m_frames.emplace_back();
     m_frames.back().keys.append(m_classKey);

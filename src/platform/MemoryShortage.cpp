@@ -5,7 +5,9 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstdlib>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -25,10 +27,27 @@ void *mapReserve(size_t bytes)
     return block == MAP_FAILED ? nullptr : block;
 }
 
-void releaseReserve()
+// True where the reserve was held.
+bool releaseReserve()
 {
-    if (void *block = s_reserve.exchange(nullptr))
+    void *block = s_reserve.exchange(nullptr);
+    if (block)
         ::munmap(block, kReserveBytes);
+    return block;
+}
+
+// Inside a growth that must not throw (see growing): how deep, and whether a refusal waits for its end.
+thread_local int t_holding = 0;
+thread_local bool t_refusalHeld = false;
+
+// A refusal of the program's own: thrown, or held back to the end of a growth that must not throw.
+void refuse()
+{
+    if (t_holding > 0) {
+        t_refusalHeld = true;
+        return;
+    }
+    throw std::bad_alloc();
 }
 
 // Taken again only where there is as much room beside it, so that holding it is no shortage itself;
@@ -47,10 +66,14 @@ bool retakeReserve()
     return true;
 }
 
-// The allocator's first refusal lets the reserve go before the failure unwinds.
+// The allocator's first refusal lets the reserve go before the failure unwinds. Inside a growth that
+// must not throw, the request is tried again in the room let go; without that room it fails there.
 void newHandler()
 {
-    releaseReserve();
+    if (releaseReserve() && t_holding > 0) {
+        t_refusalHeld = true;
+        return;
+    }
     throw std::bad_alloc();
 }
 
@@ -59,25 +82,59 @@ std::function<void(Stage)> &testProbe()
     static std::function<void(Stage)> probe;
     return probe;
 }
+// Read at every request: a flag rather than the function.
+std::atomic<bool> s_probeSet{false};
 
 } // namespace
 
 void checkRoom(std::size_t bytes)
 {
-    // Looked at after every few megabytes a thread asks for, so that the cost stays out of sight.
+    // Looked at after every few megabytes a thread asks for, so that the cost stays out of sight; at
+    // every request where a test stands in for the room.
     constexpr std::size_t kCheckEvery = std::size_t(4) << 20;
     constexpr std::size_t kMargin = std::size_t(32) << 20;
     thread_local std::size_t asked = 0;
     asked += bytes;
-    if (asked < kCheckEvery)
+    if (asked < kCheckEvery && !s_probeSet.load(std::memory_order_relaxed))
         return;
     asked = 0;
-    void *probe = mapReserve(kMargin);
-    if (!probe) {
-        releaseReserve();
-        throw std::bad_alloc();
+    bool room = true;
+    try {
+        probe(Stage::Room);
+    } catch (const std::bad_alloc &) {
+        room = false;
     }
-    ::munmap(probe, kMargin);
+    void *margin = room ? mapReserve(kMargin) : nullptr;
+    if (!margin) {
+        releaseReserve();
+        refuse();
+        return;
+    }
+    ::munmap(margin, kMargin);
+}
+
+void *allocate(std::size_t bytes)
+{
+    checkRoom(bytes);
+    for (;;) {
+        if (void *block = std::malloc(bytes ? bytes : 1))
+            return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
+}
+
+void holdRefusals()
+{
+    ++t_holding;
+}
+
+void throwHeldRefusal()
+{
+    if (--t_holding == 0 && std::exchange(t_refusalHeld, false))
+        throw std::bad_alloc();
 }
 
 void holdReserve()
@@ -129,7 +186,9 @@ void probe(Stage stage)
 
 void setProbeForTesting(std::function<void(Stage)> probe)
 {
+    s_probeSet = false;
     testProbe() = std::move(probe);
+    s_probeSet = bool(testProbe());
 }
 
 } // namespace MemoryShortage

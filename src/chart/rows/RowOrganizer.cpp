@@ -7,6 +7,7 @@
 #include "model/DataContainer.h"
 #include "model/Project.h"
 #include "model/ProjectSettings.h"
+#include "platform/MemoryShortage.h"
 #include "platform/NotificationCenter.h"
 
 #include <QGraphicsScene>
@@ -222,9 +223,11 @@ void RowOrganizer::restack()
     m_selectedRowsIndex.clear();
     if (m_document) {
         QHash<const PGRow *, qint64> positions;
-        positions.reserve(m_visibleRows.size());
-        for (qsizetype i = 0; i < m_visibleRows.size(); ++i)
-            positions.insert(m_visibleRows.at(i), i);
+        MemoryShortage::growing([&] {
+            positions.reserve(m_visibleRows.size());
+            for (qsizetype i = 0; i < m_visibleRows.size(); ++i)
+                positions.insert(m_visibleRows.at(i), i);
+        });
         for (qint64 id : m_document->editingOrganizer()->selectedTaskID()) {
             const PGRow *row = m_rowsToTasksIdsDict.value(id);
             const auto found = row ? positions.constFind(row) : positions.constEnd();
@@ -323,7 +326,7 @@ void RowOrganizer::refreshAllRowsWithConnectionsExceptRow(const PGRow *row)
 
 void RowOrganizer::keepRowForTask(qint64 taskID, PGRow *row)
 {
-    m_rowsToTasksIdsDict.insert(taskID, row);
+    MemoryShortage::growing([&] { m_rowsToTasksIdsDict.insert(taskID, row); });
     if (taskID < 0)
         return;
     const size_t at = size_t(taskID);

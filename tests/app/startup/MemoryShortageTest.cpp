@@ -4,6 +4,7 @@
 #include "app/exchange/ExportDialog.h"
 #include "app/exchange/ExportFormats.h"
 #include "app/menus/FileMenu.h"
+#include "document/ReadOnWorker.h"
 #include "document/SharedRecordSerializingFactory.h"
 #include "editing/UndoRedoManager.h"
 #include "model/Project.h"
@@ -31,6 +32,7 @@ protected:
     void TearDown() override
     {
         MemoryShortage::setProbeForTesting({});
+        ReadOnWorker::setWorkerRefusedForTesting(false);
         ShellTest::TearDown();
     }
     // Runs the event loop until `done` answers true, for at most 20 s.
@@ -56,10 +58,10 @@ protected:
     }
 };
 
-// Memory that runs out at any stretch of an open (the read on its worker, the plan's build or import,
-// the window's first drawing, the records made ahead for the first edit) ends that open with an
-// alert that says so: its window goes with everything it held, so the package opens again once there
-// is memory, and another window keeps its unsaved work and goes on being edited.
+// Memory that runs out at any stretch of an open (the read on its worker or the start of that worker,
+// the plan's build or import, the window's first drawing, the records made ahead for the first edit)
+// ends that open with an alert that says so: its window goes with everything it held, so the package
+// opens again once there is memory, and another window keeps its unsaved work and goes on being edited.
 TEST_F(MemoryShortageTest, AnOpenThatRunsOutOfMemoryGoesAloneWithTheReason)
 {
     const QString package = savedPackage(QStringLiteral("Large.vpj"), 40);
@@ -78,8 +80,10 @@ TEST_F(MemoryShortageTest, AnOpenThatRunsOutOfMemoryGoesAloneWithTheReason)
         const char *name;
         Stage stage;
         QString file;
+        bool noThread = false; // the system makes no thread for the reader instead
     } cases[] = {
         {"reading the package", Stage::Read, package},
+        {"starting the package's reader", Stage::Read, package, true},
         {"building the plan", Stage::Build, package},
         {"importing the XML file", Stage::Build, xml},
         {"drawing the window", Stage::FirstView, package},
@@ -90,13 +94,16 @@ TEST_F(MemoryShortageTest, AnOpenThatRunsOutOfMemoryGoesAloneWithTheReason)
         SCOPED_TRACE(c.name);
         int refused = 0;
         MemoryShortage::setProbeForTesting([&](Stage stage) {
-            if (stage == c.stage && refused++ == 0)
+            if (stage == c.stage && !c.noThread && refused++ == 0)
                 throw std::bad_alloc();
         });
+        ReadOnWorker::setWorkerRefusedForTesting(c.noThread);
+        refused += c.noThread;
         panels->alerts.clear();
         delegate->openDocument(c.file);
         ASSERT_TRUE(waitFor([&] { return refused > 0 && delegate->windowControllers().size() == 1; }));
         MemoryShortage::setProbeForTesting({});
+        ReadOnWorker::setWorkerRefusedForTesting(false);
         QCoreApplication::processEvents();
         EXPECT_EQ(delegate->windowControllers().first(), other);
         EXPECT_EQ(delegate->documentController()->documents().size(), 1u);
