@@ -1,6 +1,6 @@
 // Each kind of edit a person makes on plans of related groups (see GroupedPlan.h), through the model
 // as the table and the inspectors make it, held against one whole re-date and one critical-path pass
-// of the same plan (Redate).
+// of the same plan (Redate), and one that moves every item (RedateMovingAll).
 //  - RelatedGroups: the first task's duration, one day more and back, on groups of ten tasks each
 //    finish-to-finish related to the next, at 25 and 1,000 groups.
 //  - GroupedEdit: on the grouped plan at 10,000 and 100,000 items, with its groups one or three deep,
@@ -256,6 +256,26 @@ void BM_GroupedRedate(benchmark::State &state)
     state.counters["relations"] = double(p.project()->allRelations().size());
 }
 
+// The same, with the project's start a day later and back in turn, so that the re-date moves every
+// item as an edit near the start of the plan moves what it reaches: an edit that moves nearly
+// everything is held against this one too.
+void BM_GroupedRedateMovingAll(benchmark::State &state)
+{
+    Plan &p = groupedPlan(int(state.range(0)), int(state.range(1)));
+    Project *project = p.project();
+    const Date start = *project->startDate();
+    bool later = false;
+    for (auto _ : state) {
+        later = !later;
+        timed(state, [&] {
+            project->startDate(later ? start.addingTimeInterval(24 * 3600.0) : start);
+            project->calculatingCriticalPath(true);
+        });
+    }
+    if (later)
+        project->startDate(start);
+}
+
 std::map<int, std::unique_ptr<Plan>> &relatedGroupPlans()
 {
     static auto *built = new std::map<int, std::unique_ptr<Plan>>();
@@ -307,6 +327,7 @@ void groupedKinds(benchmark::internal::Benchmark *bench)
 BENCHMARK(BM_RelatedGroupsRedate)->Arg(25)->Arg(1000)->ArgName("groups")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RelatedGroups)->Arg(25)->Arg(1000)->ArgName("groups")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GroupedRedate)->ArgsProduct({{10000, 100000}, {1, 3}})->ArgNames({"items", "depth"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupedRedateMovingAll)->ArgsProduct({{10000, 100000}, {1, 3}})->ArgNames({"items", "depth"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 // Kinds: 0 duration, 1 effort, 2 units, 3 people, 4 productivity, 5 lag, 6 relation added,
 // 7 relation removed, 8 indent, 9 outdent.
 BENCHMARK(BM_GroupedEdit)->Apply(groupedKinds)->ArgNames({"items", "depth", "kind"})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -493,6 +493,10 @@ private:
     std::vector<std::pair<qint64, qint64>> m_queue; // rank, identifier
     std::vector<qint64> m_passedRelations;          // per item passed: -1, then its relations
     QList<qint64> m_passChanges[2];                 // gathered "ChangeTask": without, with arrows
+    int m_changeGathering = 0;                      // re-dates outside a pass gathering them too
+    // Tells the gathered items in one "ChangeTask" of each kind and ends them with "RedatePassEnded";
+    // false when there were none.
+    bool postGatheredChanges();
     bool m_passRunning = false;
     TaskProtocolMTG *m_runGroup = nullptr; // the group whose children the pass is re-dating in a run
     FatherProtocol *m_runFather = nullptr; // the same, as a parent
@@ -511,7 +515,8 @@ private:
     // order settles them in one walk, so an edit that reaches them settles them as a re-date does.
     std::unordered_set<qint64> m_loopRegion;
     qint64 m_loopFirst = -1;
-    void redateInOrder(const std::unordered_set<qint64> *only);
+    // Every item, or only those in `only`, or only those the last reach marked (`marked`).
+    void redateInOrder(const std::unordered_set<qint64> *only, bool marked = false);
     bool m_settlingLoop = false;
     bool m_loopOwed = false;
     quint64 m_redateStamp = 0;
@@ -533,8 +538,10 @@ private:
     void runOwedCriticalPath();
     bool reachedLoopRegion();
     // What depends on the changed items (not those themselves) and on the groups whose bound changed
-    // (these with their children), with the whole loop of the order once any of it is reached.
-    std::unordered_set<qint64> itemsReachedFrom(const std::vector<qint64> &changed, const std::vector<qint64> &bounds);
+    // (these with their children), with the whole loop of the order once any of it is reached. Each
+    // is marked reached too, until the next reach.
+    std::vector<TaskProtocolMTG *> itemsReachedFrom(const std::vector<qint64> &changed, const std::vector<qint64> &bounds);
+    quint64 m_reachStamp = 0;
     // Re-dates those items as a re-date of them does, each changed item told as a pass tells its own.
     void redateReached(const std::vector<qint64> &changed, const std::vector<qint64> &bounds);
     std::optional<std::pair<OptionalDate, OptionalDate>> m_snappedStart; // start, snapped start

@@ -480,9 +480,10 @@ void Project::redateWhatTheOutlineEditReached()
         return;
     }
     if (!changed.empty() || !bounds.empty()) {
-        const std::unordered_set<qint64> more = itemsReachedFrom(std::vector<qint64>(changed.begin(), changed.end()),
+        const std::vector<TaskProtocolMTG *> more = itemsReachedFrom(std::vector<qint64>(changed.begin(), changed.end()),
                                                                  std::vector<qint64>(bounds.begin(), bounds.end()));
-        reached.insert(more.begin(), more.end());
+        for (const TaskProtocolMTG *task : more)
+            reached.insert(task->uniqueID());
     }
     redateInOrder(&reached);
 }

@@ -213,15 +213,10 @@ void Project::passChangeOn(TaskProtocolMTG *task, bool reset)
         }
     }
     runOwedCriticalPath();
-    // The lists are taken out first: a notice may start another pass.
-    for (bool arrows : {true, false}) {
-        const QList<qint64> changed = std::exchange(m_passChanges[arrows], {});
-        if (!changed.isEmpty())
-            post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), arrows);
-    }
     // What waited for the pass to end (rows of the re-dated items) is brought up to date before the
     // arrows are announced.
-    post(QStringLiteral("RedatePassEnded"));
+    if (!postGatheredChanges())
+        post(QStringLiteral("RedatePassEnded"));
     // Arrows of every item that passed the change on, the last reached first (-1 separates the
     // items), in one "ChangeRelation" whose object is the list of their numbers. The list is swapped
     // out and its room handed back after.
@@ -258,7 +253,7 @@ void Project::prepareForPasses()
 
 bool Project::gatherPassChange(qint64 taskID, bool reloadConnection)
 {
-    if (!m_passRunning)
+    if (!m_passRunning && m_changeGathering == 0)
         return false;
     m_passChanges[reloadConnection].append(taskID);
     return true;
@@ -536,10 +531,25 @@ void Project::settleLoopRegion()
     ensureScheduleOrder();
     redateReached({}, std::vector<qint64>(m_loopRegion.begin(), m_loopRegion.end()));
     m_passedRelations.clear();
-    const QList<qint64> changed = std::exchange(m_passChanges[true], {});
     m_settlingLoop = false;
-    if (!changed.isEmpty())
-        post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), true);
+    postGatheredChanges();
+}
+
+bool Project::postGatheredChanges()
+{
+    // The lists are taken out first: a notice may start another pass.
+    bool told = false;
+    for (bool arrows : {true, false}) {
+        const QList<qint64> changed = std::exchange(m_passChanges[arrows], {});
+        if (!changed.isEmpty()) {
+            post(QStringLiteral("ChangeTask"), QVariant::fromValue(changed), arrows);
+            told = true;
+        }
+    }
+    // The views bring the listed rows up to date at the end of a pass; these lists end one.
+    if (told)
+        post(QStringLiteral("RedatePassEnded"));
+    return told;
 }
 
 void Project::redateGroupAndWhatFollows(qint64 groupID)
@@ -558,6 +568,8 @@ bool Project::noteSettleForBatchEnd(qint64 groupID)
 void Project::beginPassBatch(bool deferPasses)
 {
     ++m_passBatchDepth;
+    // The items the batch's steps change are told with what its walk moves, once it ends.
+    ++m_changeGathering;
     if (deferPasses)
         ++m_passDeferDepth;
 }
@@ -566,13 +578,18 @@ void Project::endPassBatch(bool deferPasses)
 {
     if (deferPasses && m_passDeferDepth > 0)
         --m_passDeferDepth;
-    if (m_passBatchDepth == 0 || --m_passBatchDepth > 0 || m_collectingSettles)
+    if (m_passBatchDepth == 0)
         return;
-    if (m_batchChanged.empty() && m_batchBounds.empty())
+    --m_changeGathering;
+    if (--m_passBatchDepth > 0 || m_collectingSettles)
         return;
-    const std::unordered_set<qint64> changed = std::exchange(m_batchChanged, {});
-    const std::unordered_set<qint64> bounds = std::exchange(m_batchBounds, {});
-    redateWhatFollows(std::vector<qint64>(changed.begin(), changed.end()), std::vector<qint64>(bounds.begin(), bounds.end()));
+    if (!m_batchChanged.empty() || !m_batchBounds.empty()) {
+        const std::unordered_set<qint64> changed = std::exchange(m_batchChanged, {});
+        const std::unordered_set<qint64> bounds = std::exchange(m_batchBounds, {});
+        redateWhatFollows(std::vector<qint64>(changed.begin(), changed.end()), std::vector<qint64>(bounds.begin(), bounds.end()));
+    }
+    if (!m_passRunning && m_changeGathering == 0)
+        postGatheredChanges();
 }
 
 void Project::redateWhatFollows(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
@@ -580,105 +597,113 @@ void Project::redateWhatFollows(const std::vector<qint64> &changed, const std::v
     redateReached(changed, bounds);
     // Outside a pass there are no arrows of its own to announce them with.
     m_passedRelations.clear();
-    const QList<qint64> moved = std::exchange(m_passChanges[true], {});
-    if (!moved.isEmpty())
-        post(QStringLiteral("ChangeTask"), QVariant::fromValue(moved), true);
     runOwedCriticalPath();
+    postGatheredChanges();
 }
 
-std::unordered_set<qint64> Project::itemsReachedFrom(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
+std::vector<TaskProtocolMTG *> Project::itemsReachedFrom(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
 {
     ensureScheduleOrder();
     const bool forward = m_direction == kDirectionForward;
     // A group stands twice: its span, which its children give and what follows it reads, and its
-    // bound, which places its children. A group bound through its length reads its own span.
-    std::unordered_set<qint64> reached;
-    std::unordered_set<qint64> spans;
-    std::unordered_set<qint64> groupBounds;
-    std::vector<std::pair<qint64, bool>> pending; // item, its bound
-    bool loopTaken = false;
-    std::function<void(qint64)> reach;
-    auto reachSpan = [&](qint64 id) {
-        reached.insert(id);
-        if (spans.insert(id).second)
-            pending.emplace_back(id, false);
+    // bound, which places its children. A group bound through its length reads its own span. Each is
+    // followed once, told by the item's marks, which cost no lookup of a set as the reach nears the
+    // whole plan.
+    const quint64 stamp = ++m_reachStamp;
+    std::vector<TaskProtocolMTG *> reached;
+    std::vector<std::pair<TaskProtocolMTG *, bool>> pending; // item, its bound
+    auto markReached = [&](TaskProtocolMTG *task) {
+        if (std::exchange(task->reachMarks().reached, stamp) != stamp)
+            reached.push_back(task);
     };
-    auto reachBound = [&](qint64 id) {
-        reached.insert(id);
-        if (groupBounds.insert(id).second)
-            pending.emplace_back(id, true);
+    auto reachSpan = [&](TaskProtocolMTG *task) {
+        markReached(task);
+        if (std::exchange(task->reachMarks().span, stamp) != stamp)
+            pending.emplace_back(task, false);
     };
-    reach = [&](qint64 id) {
-        const TaskProtocolMTG *task = taskFromID(id);
+    auto reachBound = [&](TaskProtocolMTG *task) {
+        markReached(task);
+        if (std::exchange(task->reachMarks().bound, stamp) != stamp)
+            pending.emplace_back(task, true);
+    };
+    auto reachOne = [&](TaskProtocolMTG *task) {
+        if (task->isGroup())
+            reachBound(task);
+        else
+            reachSpan(task);
+    };
+    bool loopTaken = m_loopRegion.empty();
+    auto reach = [&](TaskProtocolMTG *task) {
         if (!task)
             return;
-        if (task->isGroup())
-            reachBound(id);
-        else
-            reachSpan(id);
-        if (!loopTaken && m_loopRegion.count(id)) {
+        reachOne(task);
+        if (!loopTaken && m_loopRegion.count(task->uniqueID())) {
             loopTaken = true;
-            for (qint64 member : m_loopRegion)
-                reach(member);
+            for (qint64 member : m_loopRegion) {
+                if (TaskProtocolMTG *other = taskFromID(member))
+                    reachOne(other);
+            }
         }
     };
     for (qint64 id : changed) {
-        if (spans.insert(id).second)
-            pending.emplace_back(id, false);
+        TaskProtocolMTG *task = taskFromID(id);
+        if (task && std::exchange(task->reachMarks().span, stamp) != stamp)
+            pending.emplace_back(task, false);
     }
     for (qint64 id : bounds)
-        reach(id);
+        reach(taskFromID(id));
     while (!pending.empty()) {
-        const auto [id, bound] = pending.back();
+        const auto [task, bound] = pending.back();
         pending.pop_back();
-        const TaskProtocolMTG *task = taskFromID(id);
-        if (!task)
-            continue;
+        const qint64 id = task->uniqueID();
         if (bound) {
             if (const auto *group = dynamic_cast<const Group *>(task)) {
                 for (qint64 child : group->allChildren())
-                    reach(child);
+                    reach(taskFromID(child));
             }
-            reachSpan(id);
+            reachSpan(task);
             continue;
         }
-        for (qint64 relationID : task->relations()) {
-            const Relation *relation = relationFromID(relationID);
-            if (!relation)
-                continue;
-            if (forward ? relation->from() == id : relation->to() == id)
-                reach(forward ? relation->to() : relation->from());
+        for (const TaskProtocolMTG::ResolvedRelation &entry : task->resolvedRelations(*this)) {
+            if (entry.relation && (forward ? entry.from == id : entry.to == id))
+                reach(entry.other);
         }
-        if (const TaskProtocolMTG *parent = task->father() >= 0 ? taskFromID(task->father()) : nullptr;
-            parent && parent->isGroup()) {
-            reachSpan(parent->uniqueID());
+        if (TaskProtocolMTG *parent = task->father() >= 0 ? taskFromID(task->father()) : nullptr; parent && parent->isGroup()) {
+            reachSpan(parent);
             if (!loopTaken && m_loopRegion.count(parent->uniqueID()))
-                reach(parent->uniqueID());
+                reach(parent);
         }
         if (const auto *group = task->isGroup() ? dynamic_cast<const Group *>(task) : nullptr;
             group && group->isBoundThroughLength())
-            reachBound(id);
+            reachBound(task);
     }
     return reached;
 }
 
 void Project::redateReached(const std::vector<qint64> &changed, const std::vector<qint64> &bounds)
 {
-    const std::unordered_set<qint64> reached = itemsReachedFrom(changed, bounds);
+    const std::vector<TaskProtocolMTG *> reached = itemsReachedFrom(changed, bounds);
     if (reached.empty())
         return;
-    std::vector<std::pair<qint64, std::pair<OptionalDate, OptionalDate>>> before;
+    struct Before
+    {
+        TaskProtocolMTG *task;
+        OptionalDate start;
+        OptionalDate end;
+    };
+    std::vector<Before> before;
     before.reserve(reached.size());
-    for (qint64 id : reached) {
-        if (const TaskProtocolMTG *task = taskFromID(id))
-            before.push_back({id, {task->startDate(), task->endDate()}});
-    }
-    redateInOrder(&reached);
-    for (const auto &[id, dates] : before) {
-        const TaskProtocolMTG *task = taskFromID(id);
-        if (!task || (task->startDate() == dates.first && task->endDate() == dates.second))
+    for (TaskProtocolMTG *task : reached)
+        before.push_back({task, task->startDate(), task->endDate()});
+    // What the walk changes is told with what it moved, by the caller.
+    ++m_changeGathering;
+    redateInOrder(nullptr, true);
+    --m_changeGathering;
+    for (const Before &item : before) {
+        TaskProtocolMTG *task = item.task;
+        if (task->startDate() == item.start && task->endDate() == item.end)
             continue;
-        m_passChanges[true].append(id);
+        m_passChanges[true].append(task->uniqueID());
         // Its arrows are announced with the pass's.
         m_passedRelations.push_back(-1);
         for (qint64 relationID : task->relations())
@@ -686,7 +711,7 @@ void Project::redateReached(const std::vector<qint64> &changed, const std::vecto
     }
 }
 
-void Project::redateInOrder(const std::unordered_set<qint64> *only)
+void Project::redateInOrder(const std::unordered_set<qint64> *only, bool marked)
 {
     // The digest only after a change of structure or direction: most re-dates follow date edits.
     if (m_redateOrderGeneration != graphgeneration::current() || m_redateOrderDirection != m_direction) {
@@ -701,13 +726,21 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
             if (only->count(id))
                 ids.append(id);
         }
+    } else if (marked) {
+        for (qint64 id : std::as_const(m_redateOrder)) {
+            if (TaskProtocolMTG *task = taskFromID(id); task && task->reachMarks().reached == m_reachStamp)
+                ids.append(id);
+        }
     } else {
         ids = m_redateOrder;
     }
-    RedateProgress *progress = only ? nullptr : RedateProgress::current();
+    const bool part = only || marked;
+    RedateProgress *progress = part ? nullptr : RedateProgress::current();
     // Told some sixty times along the way, however large the plan.
     const qsizetype reportEvery = std::max<qsizetype>(1, ids.size() / 64);
     m_bulkRedate = true;
+    // Thousands of items may move: they are told together once the walk is done.
+    ++m_changeGathering;
     {
         DeferProjectReload defer(this);
         ResourceReloadBatch resourceReloads;
@@ -715,7 +748,7 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
         // A group bound through its length is settled afresh: its children are first placed against
         // its other bounds, whatever the last placement left. A whole re-date moves on the stamp that
         // each group's bound was settled at; a re-date of part of the plan forgets the bounds itself.
-        if (only) {
+        if (part) {
             for (qint64 id : ids) {
                 TaskProtocolMTG *task = taskFromID(id);
                 if (task && task->isGroup()) {
@@ -729,7 +762,7 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
         // The items after a loop of the order read each other before they are placed: they start
         // from one place (and their groups from the span that gives them), so that where they land
         // depends on nothing the last placement left.
-        const std::unordered_set<qint64> &loop = only ? *only : m_loopRegion;
+        const bool loopAhead = part ? !ids.isEmpty() : !m_loopRegion.empty();
         const OptionalDate parking = m_direction == kDirectionForward ? m_startDate : m_endDate;
         auto park = [&](qsizetype from) {
             std::unordered_set<qint64> groups;
@@ -746,7 +779,7 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
             for (Group *group : groupsDeepestFirst(groups))
                 group->reloadDates();
         };
-        const qsizetype parkAt = !loop.empty() && parking ? ids.indexOf(m_loopFirst) : -1;
+        const qsizetype parkAt = loopAhead && parking ? ids.indexOf(m_loopFirst) : -1;
         // One walk over the order; false when cancelled.
         auto walk = [&](bool first) {
             for (qsizetype i = 0; i < ids.size(); ++i) {
@@ -795,8 +828,11 @@ void Project::redateInOrder(const std::unordered_set<qint64> *only)
             }
         }
     }
+    --m_changeGathering;
     m_bulkRedate = false;
     m_snappedStart.reset();
     if (!m_passRunning)
         runOwedCriticalPath();
+    if (!m_passRunning && m_changeGathering == 0)
+        postGatheredChanges();
 }

@@ -406,6 +406,15 @@ public:
     void setVisitStamp(quint64 value) { m_visitStamp = value; }
     quint64 queueStamp() const { return m_queueStamp; }
     void setQueueStamp(quint64 value) { m_queueStamp = value; }
+    // Marks of the project's last reach of part of the plan: re-dated by it, its span followed, its
+    // bound (a group's, placing its children) followed.
+    struct ReachMarks
+    {
+        quint64 reached = 0;
+        quint64 span = 0;
+        quint64 bound = 0;
+    };
+    ReachMarks &reachMarks() { return m_reachMarks; }
 
     // --- slack and branch ends of the critical-path passes ---
     // Working seconds between the early and the late start (finish), each cut to its minute, on the
@@ -505,6 +514,7 @@ protected:
     qint64 m_scheduleRank = 0;
     quint64 m_visitStamp = 0;
     quint64 m_queueStamp = 0;
+    ReachMarks m_reachMarks;
     OptionalDate m_startDate;
     OptionalDate m_endDate;
     double m_duration = 0.0;

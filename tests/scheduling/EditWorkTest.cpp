@@ -51,7 +51,15 @@ protected:
     {
         const Project::WorkDone before = project->workDone();
         const int redrawsBefore = rows.redraws;
+        // The items an edit moves are told in a few lists, not one notice each.
+        int changeNotices = 0;
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ChangeTask"), [&](const Notification &n) {
+            if (n.document == document.get())
+                ++changeNotices;
+        });
         edit();
+        NotificationCenter::defaultCenter().removeObserver(this);
+        EXPECT_LE(changeNotices, 4) << name;
         const Project::WorkDone afterEdit = project->workDone();
         const int editRedraws = rows.redraws - redrawsBefore;
         const std::map<qint64, Dates> edited = datesOfAll();
